@@ -1,0 +1,52 @@
+# qz: two commands do all set-up on a fresh Debian or Ubuntu machine.
+#   make run    installs what is missing, builds, runs the noise demo
+#   make test   the same, then every test (and the sanitizer build of the suite)
+# Others: make build, make asan, make bench, make fuzz, make clean.
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+WERROR     := $(if $(CI),ON,OFF)
+CMAKE_ARGS ?=
+
+.PHONY: all run test build configure asan bench fuzz clean setup setup-test
+
+all: build
+
+setup:
+	@scripts/setup.sh base
+
+setup-test:
+	@scripts/setup.sh test
+
+configure:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_WERROR=$(WERROR) $(CMAKE_ARGS)
+
+build: setup configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/noise-demo
+
+test: setup-test
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory asan
+
+# The in-process suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: setup-test
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_WERROR=$(WERROR) \
+	  -DQZ_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target qz_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE e2e
+
+bench:
+	@scripts/setup.sh bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_BENCH=ON -DQZ_BUILD_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build build-bench -j $(JOBS) --target qz_bench
+	./build-bench/bench/qz_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -1,0 +1,4 @@
+// Placeholder palette store.
+#include "palette/palette.h"
+
+Palette pal;

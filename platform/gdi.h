@@ -1,0 +1,74 @@
+// GDI of the stand-in: device contexts on surface pixels, real fonts (fontconfig
+// and FreeType, no anti-aliasing), text, brushes, pens, ellipses, single pixels,
+// memory DCs with bitmaps, BitBlt and bitmap files.
+//
+// Colours: a COLORREF becomes the palette index nearest to it in the display
+// palette (smallest squared RGB distance, ties to the lowest index).
+// Byte strings are decoded from code page 932 (or the font's character set).
+#pragma once
+
+#include "platform/types.h"
+
+// ---- constants ----------------------------------------------------------------
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEFAULT_GUI_FONT = 17;
+constexpr DWORD ANSI_CHARSET = 0;
+constexpr DWORD DEFAULT_CHARSET = 1;
+constexpr DWORD SHIFTJIS_CHARSET = 128;
+constexpr int FW_DONTCARE = 0;
+constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
+constexpr DWORD OUT_DEFAULT_PRECIS = 0;
+constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
+constexpr DWORD DEFAULT_QUALITY = 0;
+constexpr DWORD DEFAULT_PITCH = 0;
+constexpr DWORD FF_DONTCARE = 0;
+
+// ---- text -------------------------------------------------------------------
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+int SetBkMode(HDC dc, int mode);
+
+// ---- objects ------------------------------------------------------------------
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(int index);
+HBRUSH CreateSolidBrush(COLORREF colour);
+HPEN CreatePen(int style, int width, COLORREF colour);
+
+// ---- drawing ------------------------------------------------------------------
+// Filled with the brush and outlined with the pen; right and bottom exclusive.
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+COLORREF GetPixel(HDC dc, int x, int y);
+
+// ---- memory DCs and bitmaps -------------------------------------------------------
+HDC CreateCompatibleDC(HDC dc);
+BOOL DeleteDC(HDC dc);
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
+// Reads a BMP file (IMAGE_BITMAP with LR_LOADFROMFILE). Returns null for a
+// missing, unreadable or malformed file.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags);

@@ -1,0 +1,73 @@
+// Where the stand-in meets the real machine. One small abstract host; `sdl/`
+// (a real window) and `null/` (no window, for tests) implement it. The null host
+// is always built; the SDL host is picked only when asked for by name.
+#pragma once
+
+#include <memory>
+
+#include "platform/types.h"
+
+namespace host {
+
+// One picture to show: 8-bit pixels and the 256 palette entries they index.
+struct Frame {
+    const BYTE* pixels;
+    int pitch;
+    int width;
+    int height;
+    const PALETTEENTRY* palette;  // 256 entries
+};
+
+// An input event turned into a window message. `sent` messages reach the window
+// procedure directly (as the platform sends WM_SETCURSOR and WM_MOVE); the others
+// are posted to the queue.
+struct InputEvent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool sent;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual const char* Name() const = 0;
+
+    // ---- display ----
+    virtual void DesktopSize(int* width, int* height) = 0;
+    // Exclusive full screen at width x height; false when the mode cannot be set.
+    virtual bool SetDisplayMode(int width, int height, int bitsPerPixel) = 0;
+    virtual void RestoreDisplayMode() = 0;
+    // Shows a picture. `flip` is true for a page flip, which is paced to the
+    // display's refresh; other updates (palette changes, blits onto the primary)
+    // show at once.
+    virtual void ShowFrame(const Frame& frame, bool flip) = 0;
+    // Returns when the next vertical blank begins.
+    virtual void WaitVerticalBlank() = 0;
+
+    // ---- window ----
+    // Opens the one window (title as UTF-8). x, y may be CW_USEDEFAULT.
+    virtual bool OpenWindow(const char* titleUtf8, int x, int y, int width, int height) = 0;
+    virtual void ShowWindow(bool visible) = 0;
+    virtual void CloseWindow() = 0;
+    // The window's rectangle on the desktop.
+    virtual RECT WindowRect() = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+
+    // ---- input ----
+    // Takes the next pending input event; false when none is pending.
+    virtual bool PollEvent(InputEvent* event) = 0;
+    // Blocks until input may be pending or timeoutMs passes.
+    virtual void WaitEvent(int timeoutMs) = 0;
+
+    // ---- message box ----
+    // A modal box; returns when closed. Text and caption are UTF-8.
+    virtual void MessageBox(const char* textUtf8, const char* captionUtf8) = 0;
+};
+
+// The host in use. Until one is chosen, the null host.
+Host& Current();
+// Replaces the host in use (the previous one is destroyed).
+void Use(std::unique_ptr<Host> host);
+
+}  // namespace host

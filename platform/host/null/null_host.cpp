@@ -1,0 +1,62 @@
+#include "platform/host/null/null_host.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/user.h"
+
+namespace host {
+
+void NullHost::DesktopSize(int* width, int* height) {
+    *width = desktopWidth;
+    *height = desktopHeight;
+}
+
+bool NullHost::SetDisplayMode(int width, int height, int bitsPerPixel) {
+    if (refuseDisplayMode) return false;
+    modeWidth = width;
+    modeHeight = height;
+    modeBits = bitsPerPixel;
+    return true;
+}
+
+void NullHost::RestoreDisplayMode() { modeWidth = modeHeight = modeBits = 0; }
+
+void NullHost::ShowFrame(const Frame& frame, bool flip) {
+    if (frame.width <= 0 || frame.height <= 0) return;
+    const size_t size = size_t(frame.width) * size_t(frame.height);
+    if (lastPixels.size() != size) lastPixels.resize(size);
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(&lastPixels[size_t(y) * frame.width], frame.pixels + ptrdiff_t(y) * frame.pitch,
+                    size_t(frame.width));
+    lastWidth = frame.width;
+    lastHeight = frame.height;
+    std::memcpy(lastPalette, frame.palette, sizeof lastPalette);
+    ++framesShown;
+    if (flip) ++flips;
+}
+
+bool NullHost::OpenWindow(const char* titleUtf8, int x, int y, int width, int height) {
+    windowOpen = true;
+    windowTitle = titleUtf8 ? titleUtf8 : "";
+    if (x == CW_USEDEFAULT) x = 0;
+    if (y == CW_USEDEFAULT) y = 0;
+    windowRect = {x, y, x + width, y + height};
+    return true;
+}
+
+bool NullHost::PollEvent(InputEvent* event) {
+    if (script.empty()) return false;
+    *event = script.front();
+    script.pop_front();
+    return true;
+}
+
+void NullHost::MessageBox(const char* textUtf8, const char* captionUtf8) {
+    std::string line = std::string(captionUtf8 ? captionUtf8 : "") + ": " + (textUtf8 ? textUtf8 : "");
+    boxes.push_back(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace host

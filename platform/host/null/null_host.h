@@ -1,0 +1,60 @@
+// The null host: no window at all, deterministic. Frames are kept in memory and
+// input is scripted, for tests.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace host {
+
+class NullHost final : public Host {
+public:
+    const char* Name() const override { return "null"; }
+
+    void DesktopSize(int* width, int* height) override;
+    bool SetDisplayMode(int width, int height, int bitsPerPixel) override;
+    void RestoreDisplayMode() override;
+    void ShowFrame(const Frame& frame, bool flip) override;
+    void WaitVerticalBlank() override { ++vblankWaits; }
+
+    bool OpenWindow(const char* titleUtf8, int x, int y, int width, int height) override;
+    void ShowWindow(bool visible) override { windowVisible = visible; }
+    void CloseWindow() override { windowOpen = false; }
+    RECT WindowRect() override { return windowRect; }
+    void SetCursorVisible(bool visible) override { cursorVisible = visible; }
+
+    bool PollEvent(InputEvent* event) override;
+    void WaitEvent(int) override {}
+
+    // Records the box and writes "caption: text" to standard error, so that a test
+    // of an exiting program can see what was shown.
+    void MessageBox(const char* textUtf8, const char* captionUtf8) override;
+
+    // ---- what tests set and read ----
+    void Script(UINT message, WPARAM wParam, LPARAM lParam, bool sent = false) {
+        script.push_back({message, wParam, lParam, sent});
+    }
+    std::deque<InputEvent> script;
+    int desktopWidth = 1024, desktopHeight = 768;
+    bool refuseDisplayMode = false;
+    int modeWidth = 0, modeHeight = 0, modeBits = 0;
+    bool windowOpen = false, windowVisible = false, cursorVisible = true;
+    std::string windowTitle;
+    RECT windowRect = {0, 0, 0, 0};
+    int vblankWaits = 0;
+    // The last shown frame, copied: width x height pixels (pitch = width) and
+    // the palette it was shown with.
+    std::vector<BYTE> lastPixels;
+    int lastWidth = 0, lastHeight = 0;
+    PALETTEENTRY lastPalette[256] = {};
+    int framesShown = 0, flips = 0;
+    std::vector<std::string> boxes;  // "caption: text", UTF-8
+};
+
+// The null host in use, or null when another host is in use.
+NullHost* Null();
+
+}  // namespace host

@@ -1,0 +1,8 @@
+// Everything the framework uses of the platform stand-in.
+#pragma once
+
+#include "platform/ddraw.h"
+#include "platform/gdi.h"
+#include "platform/timer.h"
+#include "platform/types.h"
+#include "platform/user.h"

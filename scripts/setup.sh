@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages qz needs, when they are missing.
+# Usage: scripts/setup.sh [base|test|bench|fuzz]...   (default: base)
+# Installs with apt-get when running as root or with password-less sudo;
+# otherwise prints the exact apt-get line to run and fails.
+set -euo pipefail
+
+base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev
+      fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho)
+test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps imagemagick)
+bench=(libbenchmark-dev)
+fuzz=(clang libclang-rt-dev)
+
+want=()
+[ $# -eq 0 ] && set -- base
+for group in "$@"; do
+  case "$group" in
+    base) want+=("${base[@]}") ;;
+    test) want+=("${base[@]}" "${test[@]}") ;;
+    bench) want+=("${base[@]}" "${bench[@]}") ;;
+    fuzz) want+=("${base[@]}" "${fuzz[@]}") ;;
+    *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${want[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  case "$status" in *"install ok installed"*) ;; *) missing+=("$p") ;; esac
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+# Unique, in order.
+readarray -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+line="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo=(sudo)
+else
+  echo "qz needs these packages: ${missing[*]}" >&2
+  echo "Run:  sudo apt-get update && sudo $line" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
