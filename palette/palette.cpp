@@ -1,4 +1,0 @@
-// Placeholder palette store.
-#include "palette/palette.h"
-
-Palette pal;
