@@ -5,14 +5,10 @@
 #include "app/waits.h"
 #include "palette/palette.h"
 
-namespace {
-// Death tests re-run the binary: safe whatever threads exist.
-struct DeathStyle {
-    DeathStyle() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-} deathStyle;
-}  // namespace
-
 void QzTest::SetUp() {
+    // Death tests re-run the binary: safe whatever threads exist. Set here, not
+    // from a static initialiser, which may run before GoogleTest's flags exist.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     seam::Reset();
     host::Use(std::make_unique<host::NullHost>());
     screen.Destroy();
