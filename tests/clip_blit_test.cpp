@@ -53,7 +53,8 @@ protected:
         Open(320, 240, 1, 6);
         // Surface 3: a pattern with zeros in it; surface 2: a plain background.
         for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) SetPixel(3, x, y, BYTE((x * 7 + y * 3) % 5 == 0 ? 0 : 1 + (x + y * 13) % 250));
+            for (int x = 0; x < 320; ++x)
+                SetPixel(3, x, y, BYTE((x * 7 + y * 3) % 5 == 0 ? 0 : 1 + (x + y * 13) % 250));
         FillSurface(2, 0xEE);
     }
     // Surface 2 after copying the w x h block at (sx, sy) of surface 3 to (dx, dy),

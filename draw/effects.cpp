@@ -1,0 +1,281 @@
+// Software pixel effects: rotation, ordered-dither copy, sine-wave rows, mosaic.
+//
+// The rotation, the dither copy and the mosaic lock the destination and then the
+// source, work through lockedBits / lockedPitch, and unlock the destination and
+// then the source. Their blocks are not clipped against the clip rectangle, but
+// no pixel outside a surface is ever read or written: pixels of a block that lie
+// outside their surface are left out one by one.
+//
+// Settled behaviour:
+//   - A lock that is refused (no pixel address) makes the operation draw
+//     nothing; whatever was locked is unlocked again.
+//   - The same surface as source and destination works as a copy from a separate
+//     surface would: the source block is read from a snapshot taken before the
+//     first write.
+//   - The rotation keeps its fixed destination window (0 <= X < 639,
+//     0 <= Y < 479) and also drops points outside the destination surface.
+//   - A dither level outside 0..15 and a mosaic cell below 1 do nothing (nothing
+//     is locked).
+//   - The wave skips a row whose target row is not a finite 32-bit value.
+//
+// Floating-point positions are computed in double precision exactly as written
+// (no contraction into fused multiply-adds) and truncated toward zero.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "display/screen.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951;
+constexpr double kRadiansPerDegree = 0.017453292;
+
+// A surface's pixels as locked, with its size from the lock descriptor.
+struct LockedSurface {
+    BYTE* bits = nullptr;
+    std::ptrdiff_t pitch = 0;
+    std::int64_t width = 0, height = 0;
+};
+
+// Locks the destination, then the source; unlocks them in the same order.
+class EffectLock {
+public:
+    EffectLock(Screen& screen, SurfaceId dst, SurfaceId src) : screen_(screen), dst_(dst), src_(src) {
+        if (!SurfaceAt(dst) || !SurfaceAt(src)) return;
+        screen_.Lock(dst_);
+        dstLocked_ = lockedBits[dst_] != nullptr;
+        dstView_ = View(dst_);
+        screen_.Lock(src_);
+        srcLocked_ = lockedBits[src_] != nullptr;
+        srcView_ = View(src_);
+    }
+    ~EffectLock() {
+        if (dstLocked_) screen_.Unlock(dst_);
+        if (srcLocked_) screen_.Unlock(src_);
+    }
+    EffectLock(const EffectLock&) = delete;
+    EffectLock& operator=(const EffectLock&) = delete;
+
+    // Both surfaces locked with usable pixel addresses.
+    bool ok() const { return dstLocked_ && srcLocked_ && Usable(dstView_) && Usable(srcView_); }
+    const LockedSurface& dst() const { return dstView_; }
+    const LockedSurface& src() const { return srcView_; }
+
+private:
+    LockedSurface View(SurfaceId id) const {
+        const DDSURFACEDESC& d = screen_.lockDesc[id];
+        return LockedSurface{lockedBits[id], lockedPitch[id], std::int64_t(d.dwWidth), std::int64_t(d.dwHeight)};
+    }
+    static bool Usable(const LockedSurface& s) {
+        return s.bits && s.width > 0 && s.height > 0 && s.pitch >= s.width;
+    }
+
+    Screen& screen_;
+    SurfaceId dst_, src_;
+    bool dstLocked_ = false, srcLocked_ = false;
+    LockedSurface dstView_, srcView_;
+};
+
+// The source block as it can be read: its part inside the source surface, in
+// block coordinates [x0, x1) x [y0, y1). When the source is the destination
+// surface, that part is copied first so that writes cannot feed back into reads.
+class SourceBlock {
+public:
+    SourceBlock(const LockedSurface& src, const LockedSurface& dst, std::int32_t srcX, std::int32_t srcY,
+                std::int32_t w, std::int32_t h) {
+        x0 = std::max<std::int64_t>(0, -std::int64_t(srcX));
+        y0 = std::max<std::int64_t>(0, -std::int64_t(srcY));
+        x1 = std::min<std::int64_t>(w, src.width - srcX);
+        y1 = std::min<std::int64_t>(h, src.height - srcY);
+        if (x1 <= x0 || y1 <= y0) {
+            x1 = x0;
+            y1 = y0;
+            return;
+        }
+        const BYTE* first = src.bits + (srcY + y0) * src.pitch + (srcX + x0);
+        if (src.bits != dst.bits) {
+            bits_ = first;
+            pitch_ = src.pitch;
+            return;
+        }
+        const std::size_t rowBytes = std::size_t(x1 - x0);
+        copy_.resize(rowBytes * std::size_t(y1 - y0));
+        for (std::int64_t y = y0; y < y1; ++y)
+            std::memcpy(&copy_[std::size_t(y - y0) * rowBytes], first + (y - y0) * src.pitch, rowBytes);
+        bits_ = copy_.data();
+        pitch_ = std::ptrdiff_t(rowBytes);
+    }
+
+    bool Empty() const { return x1 <= x0; }
+    // Pixel (x, y) of the block; x0 <= x < x1, y0 <= y < y1.
+    BYTE At(std::int64_t x, std::int64_t y) const { return bits_[(y - y0) * pitch_ + (x - x0)]; }
+
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+private:
+    const BYTE* bits_ = nullptr;
+    std::ptrdiff_t pitch_ = 0;
+    std::vector<BYTE> copy_;
+};
+
+// The first of off, off + step, off + 2 step, ... that is not below lo.
+std::int64_t FirstOnGrid(std::int64_t lo, std::int64_t off, std::int64_t step) {
+    if (off >= lo) return off;
+    return off + (lo - off + step - 1) / step * step;
+}
+
+// Direction of (dx, dy) in degrees, 0 up to 360, from the positive x axis
+// towards the top of the screen (dy grows upwards).
+double Direction(std::int64_t dx, std::int64_t dy) {
+    if (dx == 0 && dy == 0) return 0;
+    if (dx == 0 && dy > 0) return 90;
+    if (dx == 0) return 270;
+    if (dx < 0 && dy == 0) return 180;
+    if (dy == 0) return 0;
+    if (dx < 0 && dy > 0) return 180 - std::atan(double(dy) / double(-dx)) * kDegreesPerRadian;
+    if (dx > 0 && dy > 0) return std::atan(double(dy) / double(dx)) * kDegreesPerRadian;
+    if (dx < 0) return std::atan(double(-dy) / double(-dx)) * kDegreesPerRadian + 180;
+    return 360 - std::atan(double(-dy) / double(dx)) * kDegreesPerRadian;
+}
+
+// Truncation toward zero of a double that may lie outside every integer range;
+// false for such values and for NaN.
+bool Truncate(double v, std::int64_t* out) {
+    if (!(v > -4.0e18 && v < 4.0e18)) return false;
+    *out = static_cast<std::int64_t>(v);
+    return true;
+}
+
+}  // namespace
+
+void Screen::RotateCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
+                        std::int32_t h, std::int32_t angle, SurfaceId dstSurface, SurfaceId srcSurface) {
+    const std::int64_t cx = w / 2, cy = h / 2;
+    EffectLock lock(*this, dstSurface, srcSurface);
+    if (!lock.ok()) return;
+    const LockedSurface& dst = lock.dst();
+    const SourceBlock src(lock.src(), dst, srcX, srcY, w, h);
+    // Fixed window of destination positions, further limited to the surface.
+    const std::int64_t maxX = std::min<std::int64_t>(639, dst.width);
+    const std::int64_t maxY = std::min<std::int64_t>(479, dst.height);
+
+    for (std::int64_t y = src.y0; y < src.y1; ++y) {
+        for (std::int64_t x = src.x0; x < src.x1; ++x) {
+            const BYTE p = src.At(x, y);
+            if (p == 0) continue;
+            const std::int64_t dx = x - cx, dy = cy - y;
+            const double dist = std::sqrt(double(dx * dx + dy * dy));
+            const double theta = (double(angle) + Direction(dx, dy)) * kRadiansPerDegree;
+            std::int64_t tx, ty;
+            if (!Truncate(std::cos(theta) * dist + double(cx), &tx)) continue;
+            if (!Truncate(double(cy) - std::sin(theta) * dist, &ty)) continue;
+            const std::int64_t X = dstX + tx, Y = dstY + ty;
+            if (X < 0 || X >= maxX || Y < 0 || Y >= maxY) continue;
+            dst.bits[Y * dst.pitch + X] = p;
+        }
+    }
+}
+
+void Screen::DitherCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
+                        std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, std::int8_t level,
+                        DWORD flags) {
+    // Level n copies position (ox, oy) of every 4 x 4 cell; the 16 levels cover
+    // the cell once.
+    static constexpr std::int64_t kOffsetX[16] = {0, 2, 2, 0, 1, 3, 1, 3, 1, 3, 1, 3, 0, 2, 0, 2};
+    static constexpr std::int64_t kOffsetY[16] = {0, 2, 0, 2, 1, 3, 3, 1, 0, 2, 2, 0, 1, 3, 3, 1};
+    if (level < 0 || level > 15) return;
+    EffectLock lock(*this, dstSurface, srcSurface);
+    if (!lock.ok()) return;
+    const LockedSurface& dst = lock.dst();
+    const SourceBlock src(lock.src(), dst, srcX, srcY, w, h);
+    if (src.Empty()) return;
+
+    // Block positions whose source and destination pixels both exist.
+    const std::int64_t xLo = std::max<std::int64_t>(src.x0, -std::int64_t(dstX));
+    const std::int64_t xHi = std::min<std::int64_t>(src.x1, dst.width - dstX);
+    const std::int64_t yLo = std::max<std::int64_t>(src.y0, -std::int64_t(dstY));
+    const std::int64_t yHi = std::min<std::int64_t>(src.y1, dst.height - dstY);
+    const bool keyed = flags == 0x11;
+    for (std::int64_t y = FirstOnGrid(yLo, kOffsetY[level], 4); y < yHi; y += 4) {
+        const std::int64_t rowStart = (dstY + y) * dst.pitch + dstX;
+        for (std::int64_t x = FirstOnGrid(xLo, kOffsetX[level], 4); x < xHi; x += 4) {
+            const BYTE s = src.At(x, y);
+            if (keyed && s == 0) continue;
+            dst.bits[rowStart + x] = s;
+        }
+    }
+}
+
+void Screen::WaveBlt(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
+                     std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, DWORD flags, float phase,
+                     float frequency, float amplitude) {
+    // A non-finite parameter gives no finite target row at all.
+    if (!std::isfinite(phase) || !std::isfinite(frequency) || !std::isfinite(amplitude)) return;
+    const double reach = std::fabs(double(amplitude));
+    std::int32_t previous = 0;
+    bool havePrevious = false;
+    for (std::int64_t i = 0; i < h; ++i) {
+        const double row = double(dstY + i);
+        // From here on every target row lies below the clip rectangle.
+        if (row - reach >= double(clipBottom) + 1.0) break;
+        const std::int64_t source = srcY + i;
+        if (source > std::numeric_limits<std::int32_t>::max()) break;
+        const double v = std::sin((double(i) * double(frequency) + double(phase)) * kRadiansPerDegree) *
+                             double(amplitude) +
+                         row;
+        // Truncation toward zero must land in 32 bits; otherwise the row is skipped.
+        if (!(v > -2147483649.0 && v < 2147483648.0)) {
+            havePrevious = false;
+            continue;
+        }
+        const std::int32_t t = static_cast<std::int32_t>(v);
+        if (havePrevious && t == previous) continue;  // same target row as the row before
+        previous = t;
+        havePrevious = true;
+        BltClipped(dstX, t, srcX, std::int32_t(source), w, 1, dstSurface, srcSurface, flags);
+    }
+}
+
+void Screen::MosaicCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
+                        std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, std::int32_t cell) {
+    if (cell < 1) return;
+    EffectLock lock(*this, dstSurface, srcSurface);
+    if (!lock.ok()) return;
+    const LockedSurface& dst = lock.dst();
+    const SourceBlock src(lock.src(), dst, srcX, srcY, w, h);
+
+    // Destination block positions inside the destination surface.
+    const std::int64_t colLo = std::max<std::int64_t>(0, -std::int64_t(dstX));
+    const std::int64_t colHi = std::min<std::int64_t>(w, dst.width - dstX);
+    const std::int64_t rowLo = std::max<std::int64_t>(0, -std::int64_t(dstY));
+    const std::int64_t rowHi = std::min<std::int64_t>(h, dst.height - dstY);
+    if (colLo >= colHi || src.Empty()) return;
+
+    // Each cell takes its top-left source pixel. Two counters track it: the row
+    // counter moves the source row down by `cell` each time it reaches `cell`, the
+    // column counter (restarted every row) moves the source column right.
+    std::int64_t rowCount = rowLo % cell;
+    std::int64_t sourceRow = rowLo - rowCount;  // block coordinates
+    for (std::int64_t row = rowLo; row < rowHi; ++row) {
+        if (sourceRow >= src.y0 && sourceRow < src.y1) {
+            const std::int64_t rowStart = (dstY + row) * dst.pitch + dstX;
+            std::int64_t colCount = colLo % cell;
+            std::int64_t sourceCol = colLo - colCount;
+            for (std::int64_t col = colLo; col < colHi; ++col) {
+                if (sourceCol >= src.x0 && sourceCol < src.x1) dst.bits[rowStart + col] = src.At(sourceCol, sourceRow);
+                if (++colCount == cell) {
+                    colCount = 0;
+                    sourceCol += cell;
+                }
+            }
+        }
+        if (++rowCount == cell) {
+            rowCount = 0;
+            sourceRow += cell;
+        }
+    }
+}
