@@ -228,7 +228,7 @@ std::vector<std::pair<int, int>> WaveRows(int dstX, int srcX, int w) {
         EXPECT_EQ(int(x), dstX);
         EXPECT_EQ(l, srcX);
         EXPECT_EQ(r, srcX + w);
-        EXPECT_EQ(b, t + 1);
+        EXPECT_EQ(b, int(std::int64_t(t) + 1));  // wraps at the top of the range, as the call does
         rows.push_back({int(y), t});
     }
     return rows;
