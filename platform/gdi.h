@@ -7,6 +7,8 @@
 // Byte strings are decoded from code page 932 (or the font's character set).
 #pragma once
 
+#include <vector>
+
 #include "platform/types.h"
 
 // ---- constants ----------------------------------------------------------------
@@ -27,7 +29,12 @@ constexpr int NULL_BRUSH = 5;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
+constexpr int OEM_FIXED_FONT = 10;
+constexpr int ANSI_FIXED_FONT = 11;
+constexpr int ANSI_VAR_FONT = 12;
 constexpr int SYSTEM_FONT = 13;
+constexpr int DEVICE_DEFAULT_FONT = 14;
+constexpr int SYSTEM_FIXED_FONT = 16;
 constexpr int DEFAULT_GUI_FONT = 17;
 constexpr DWORD ANSI_CHARSET = 0;
 constexpr DWORD DEFAULT_CHARSET = 1;
@@ -40,6 +47,53 @@ constexpr DWORD CLIP_DEFAULT_PRECIS = 0;
 constexpr DWORD DEFAULT_QUALITY = 0;
 constexpr DWORD DEFAULT_PITCH = 0;
 constexpr DWORD FF_DONTCARE = 0;
+
+namespace gdi {
+
+enum class Kind : std::uint8_t { Font, Brush, Pen, Bitmap };
+struct Realized;  // a font realized at a pixel size (gdi_font.cpp)
+
+}  // namespace gdi
+
+// ---- the objects behind the handles (stand-in internals) -------------------------
+// Every kind derives from GdiObject alone, so a handle of any kind converts to
+// HGDIOBJ (and back) without moving.
+struct GdiObject {
+    explicit GdiObject(gdi::Kind k) : kind(k) {}
+    virtual ~GdiObject() = default;
+    gdi::Kind kind;
+    bool stock = false;          // never freed; DeleteObject leaves it alone
+    int selections = 0;          // DCs it is selected into now
+    bool deletePending = false;  // DeleteObject while selected: freed when deselected
+};
+
+struct FontObject : GdiObject {
+    FontObject() : GdiObject(gdi::Kind::Font) {}
+    gdi::Realized* realized = nullptr;  // null for a stock font not yet realized
+    int stockIndex = -1;                // the stock font it stands for, if any
+};
+
+struct BrushObject : GdiObject {
+    BrushObject() : GdiObject(gdi::Kind::Brush) {}
+    COLORREF colour = 0;
+    bool hollow = false;  // NULL_BRUSH: fills nothing
+};
+
+struct PenObject : GdiObject {
+    PenObject() : GdiObject(gdi::Kind::Pen) {}
+    COLORREF colour = 0;
+    int width = 1;
+    bool hollow = false;  // PS_NULL: draws nothing
+};
+
+// A device-independent bitmap held as COLORREF values (0x00BBGGRR), rows top
+// down. A bitmap is selected into at most one memory DC at a time.
+struct BitmapObject : GdiObject {
+    BitmapObject() : GdiObject(gdi::Kind::Bitmap) {}
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    DeviceContext* selectedIn = nullptr;
+};
 
 // ---- text -------------------------------------------------------------------
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
