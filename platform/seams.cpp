@@ -12,6 +12,7 @@ struct Refusal {
     HRESULT result;
     int times;
     const void* object;
+    int after;
 };
 
 struct State {
@@ -55,8 +56,8 @@ DWORD Clock() { return S().clock; }
 void OnClockRead(std::function<void(DWORD)> hook) { S().clockHook = std::move(hook); }
 int ClockReads() { return S().clockReads; }
 
-void Refuse(const std::string& call, HRESULT result, int times, const void* object) {
-    S().refusals.push_back({call, result, times, object});
+void Refuse(const std::string& call, HRESULT result, int times, const void* object, int after) {
+    S().refusals.push_back({call, result, times, object, after});
 }
 void ClearRefusals() { S().refusals.clear(); }
 
@@ -66,6 +67,10 @@ bool Refused(const char* call, const void* object, HRESULT* result) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->times == 0 || it->call != call) continue;
         if (it->object && it->object != object) continue;
+        if (it->after > 0) {
+            --it->after;
+            continue;
+        }
         if (result) *result = it->result;
         if (it->times > 0) --it->times;
         return true;
@@ -99,6 +104,7 @@ void Reset() {
     ClearRefusals();
     StopLog();
     ClearLog();
+    ResetWindowManager();
 }
 
 }  // namespace seam

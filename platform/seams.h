@@ -25,8 +25,9 @@ int ClockReads();  // reads since UseFakeClock
 // ---- refusals ----
 // Makes the next `times` calls of `call` (for example "IDirectDrawSurface::Lock"
 // or "CreateFontA") fail with `result` (times < 0: every call). With an object,
-// only calls on that object are refused. Failing calls draw nothing.
-void Refuse(const std::string& call, HRESULT result, int times = -1, const void* object = nullptr);
+// only calls on that object are refused. The first `after` matching calls still
+// succeed. Failing calls draw nothing.
+void Refuse(const std::string& call, HRESULT result, int times = -1, const void* object = nullptr, int after = 0);
 void ClearRefusals();
 // For the stand-in: true (and the result to return) when this call is to fail.
 bool Refused(const char* call, const void* object, HRESULT* result);
@@ -52,7 +53,11 @@ void Record(const char* name, const void* object, const char* format = "", ...)
 // call and not yet freed).
 int LiveDdObjects();
 
-// Resets every seam: real clock, no refusals, no log.
+// Forgets every window class, the window (without sending it anything) and
+// every queued message.
+void ResetWindowManager();
+
+// Resets every seam: real clock, no refusals, no log, an empty window manager.
 void Reset();
 
 }  // namespace seam

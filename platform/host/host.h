@@ -57,8 +57,9 @@ public:
     // ---- input ----
     // Takes the next pending input event; false when none is pending.
     virtual bool PollEvent(InputEvent* event) = 0;
-    // Blocks until input may be pending or timeoutMs passes.
-    virtual void WaitEvent(int timeoutMs) = 0;
+    // Blocks until input may be pending or timeoutMs passes. False when no input
+    // can ever arrive (nothing left to wait for).
+    virtual bool WaitEvent(int timeoutMs) = 0;
 
     // ---- message box ----
     // A modal box; returns when closed. Text and caption are UTF-8.

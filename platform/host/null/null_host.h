@@ -27,7 +27,8 @@ public:
     void SetCursorVisible(bool visible) override { cursorVisible = visible; }
 
     bool PollEvent(InputEvent* event) override;
-    void WaitEvent(int) override {}
+    // Scripted input is all there is: with an empty script nothing will come.
+    bool WaitEvent(int) override { return !script.empty(); }
 
     // Records the box and writes "caption: text" to standard error, so that a test
     // of an exiting program can see what was shown.
