@@ -206,7 +206,7 @@ TEST_F(NoiseDemo, FpsLineRenewsAfterAtLeastOneSecond) {
 
 TEST_F(NoiseDemo, NewFpsNumberIsDrawnFromTheNextFrame) {
     OpenDemo();
-    if (!GdiDraws()) GTEST_SKIP() << "the stand-in's GDI draws no text yet";
+    ASSERT_TRUE(GdiDraws());
     std::snprintf(fpsText, sizeof fpsText, "FPS 0");
     NoiseFrame(noise.data());
     seam::SetClock(5000 + 1000);
@@ -232,7 +232,7 @@ TEST_F(NoiseDemo, OddRowsKeepTheRemnantOfALongerLine) {
     std::vector<BYTE> expected = WithText(blank, "FPS 12345");  // odd rows from the first frame
     expected = WithText(Expected(kFirstOffsets[1], expected), "FPS 5");
     EXPECT_TRUE(SamePixels(expected, Pixels(2), kW));
-    if (!GdiDraws()) GTEST_SKIP() << "the stand-in's GDI draws no text yet";
+    ASSERT_TRUE(GdiDraws());
     // The remnant is really there: without the long line the odd rows differ.
     const std::vector<BYTE> shortOnly = WithText(Expected(kFirstOffsets[1], blank), "FPS 5");
     EXPECT_FALSE(SamePixels(shortOnly, Pixels(2), kW));
@@ -263,8 +263,89 @@ TEST_F(NoiseDemo, TrigTablesUseTheFactor0_017453292) {
     };
     for (const Value& v : exact)
         EXPECT_EQ(v.table[v.degree], v.expected) << (v.table == cosTable ? "cos " : "sin ") << v.degree;
-    // The shortfall grows with the angle: sin 359 lands about 1.9e-7 below sin -1.
+    // The shortfall grows with the angle: sin 359 is about 1.9e-7 away from sin -1.
     EXPECT_EQ(sinTable[359], -0.017452594f);
+}
+
+// ---- start-up and the whole program --------------------------------------------------
+
+TEST_F(NoiseDemo, StartUpOpensWindowAndDisplayAndWritesFps0) {
+    HINSTANCE prevInstance = nullptr;
+    int showCommand = SW_SHOWDEFAULT;
+    StartUp(&prevInstance, &showCommand);
+    EXPECT_NE(hwnd, nullptr);
+    EXPECT_TRUE(Host().windowVisible);
+    EXPECT_EQ(screen.surfaceCount, 6);
+    EXPECT_EQ(screen.fullScreen, 1);
+    EXPECT_EQ(Host().modeWidth, 320);
+    EXPECT_EQ(Host().modeHeight, 240);
+    EXPECT_EQ(Host().modeBits, 8);
+    for (int id = 0; id < 6; ++id) EXPECT_NE(surfaces[id], nullptr) << id;
+    EXPECT_STREQ(fpsText, "FPS 0");
+    EXPECT_EQ(sinTable[90], 1.0f);
+    EXPECT_EQ(cosTable[180], -1.0f);
+}
+
+TEST_F(NoiseDemo, StartUpFailuresEndWithTheirMessage) {
+    struct Case {
+        const char* call;
+        const char* shown;
+    } cases[] = {
+        {"RegisterClassA", ": ウィンドウを作成出来ません。\n$"},
+        {"DirectDrawCreate", ": DirectDrawを初期化出来ません\\(;;\n$"},
+        {"IDirectDraw::CreateSurface", ": DirectDrawを初期化出来ません\\(;;\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        seam::Refuse(c.call, DDERR_GENERIC);
+        HINSTANCE prevInstance = nullptr;
+        int showCommand = SW_SHOWDEFAULT;
+        EXPECT_EXIT(StartUp(&prevInstance, &showCommand), ::testing::ExitedWithCode(1), c.shown);
+        seam::ClearRefusals();
+    }
+}
+
+// The whole program on the null host: WinMain runs frames of grey static until
+// an Escape arrives in the third frame's wait.
+namespace program {
+std::vector<BYTE> noise;
+std::string seen = "no frame";
+
+void Watch(DWORD) {
+    host::NullHost& h = *host::Null();
+    if (h.flips != 3 || seen != "no frame") return;
+    seen = "3 frames";
+    // The third frame's noise on the shown picture (rows 2, 4 and 200: runs 1, 2, 100).
+    for (int y : {2, 4, 200})
+        if (std::memcmp(&h.lastPixels[size_t(y) * kW + 100], &noise[size_t(kFirstOffsets[2]) + size_t(y / 2) * kW + 100],
+                        kW - 100) != 0)
+            seen += ", wrong noise";
+    bool grey = true;
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& e = h.lastPalette[i];
+        grey = grey && e.peRed == i && e.peGreen == i && e.peBlue == i && e.peFlags == 0;
+    }
+    if (!grey) seen += ", palette not grey";
+    if (std::strcmp(fpsText, "FPS 0") != 0) seen += ", fpsText " + std::string(fpsText);
+    if (hinstance != GetModuleHandleA(nullptr)) seen += ", instance not recorded";
+    h.Script(WM_KEYDOWN, VK_ESCAPE, 1);
+}
+}  // namespace program
+
+TEST_F(NoiseDemo, ProgramShowsGreyStaticUntilEscape) {
+    EXPECT_EXIT(
+        {
+            program::noise.resize(kNoiseBytes);
+            FillNoise(program::noise.data());
+            ResetNoiseDemo();
+            seam::OnClockRead(program::Watch);
+            std::atexit([] {
+                std::fprintf(stderr, "[%s; display %s]\n", program::seen.c_str(), ddraw ? "kept" : "released");
+            });
+            char commandLine[] = "";
+            WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+        },
+        ::testing::ExitedWithCode(1), "^\\[3 frames; display released\\]\n$");
 }
 
 }  // namespace
