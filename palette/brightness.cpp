@@ -19,7 +19,8 @@ std::uint32_t EntryBits(PALETTEENTRY e) {
 
 // Rising or falling from `from` to `to`, one applied value per step of
 // delayMs; the last value is always `to`, applied after a vertical-blank wait.
-// v is 64-bit so that a `to` near the ends of the int range still ends the loop.
+// v is 64-bit so that a `to` near the ends of the int range still ends the loop;
+// a delay below 0 waits as 0 does (one pass), never some 49 days.
 template <typename ApplyStep>
 void Fade(Palette& p, int from, int to, int step, int delayMs, bool rising, ApplyStep apply) {
     const std::int64_t mult = screen.fullScreen != 0 ? 1 : 4;
@@ -28,7 +29,7 @@ void Fade(Palette& p, int from, int to, int step, int delayMs, bool rising, Appl
         for (std::int64_t v = from; rising ? v <= to : v >= to; v += stride) {
             MarkTime();
             apply(int(v));
-            WaitSinceMark(DWORD(delayMs));
+            WaitSinceMark(delayMs > 0 ? DWORD(delayMs) : 0);  // a negative delay is none
         }
     }
     p.SetBrightnessSynced(to);
