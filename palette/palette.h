@@ -30,7 +30,7 @@ public:
     // Timed fades: brightness from, from +/- step, ... as far as it does not pass
     // `to`, one value per delayMs (step counts four times when windowed), window
     // messages flowing; each ends with SetBrightnessSynced(to). A step below 1
-    // applies only that final call.
+    // applies only that final call; a negative delayMs waits as 0 does.
     void FadeUp(int from, int to, int step, int delayMs);
     void FadeUpRange(int from, int to, int first, int last, int step, int delayMs);
     void FadeDown(int from, int to, int step, int delayMs);
