@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs qz into a temporary prefix, builds the consumer project against it
+# with CMake and with pkg-config, and runs both headless.
+# Usage: install_test.sh <source-dir> <build-dir>
+set -euo pipefail
+src=$1 build=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+
+cmake -S "$src/tests/consumer" -B "$tmp/cmake-build" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
+cmake --build "$tmp/cmake-build" >/dev/null
+SDL_VIDEODRIVER=dummy "$tmp/cmake-build/consumer"
+
+export PKG_CONFIG_PATH="$tmp/prefix/lib/pkgconfig:$(find "$tmp/prefix" -name pkgconfig -type d | tr '\n' ':')"
+c++ -o "$tmp/pc-consumer" "$src/tests/consumer/main.cpp" $(pkg-config --cflags --libs qz)
+SDL_VIDEODRIVER=dummy "$tmp/pc-consumer"
+echo "install test: ok"
