@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# window-check end to end on a virtual X server (Xvfb, 1024 x 768, no window
+# manager): the full-screen picture is scaled by 3 and centred, the windowed
+# one lies inside its window at twice its size, and Escape, Alt+F4 and a right
+# click each end the program with status 1.
+#
+# Usage: window_check_test.sh DIR-OF-NOISE-DEMO BUILD-DIR
+set -uo pipefail
+
+prog="$2/examples/window_check/window-check"
+if [ ! -x "$prog" ]; then
+  echo "skipped: no $prog (examples not built)"
+  exit 0
+fi
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qz-wc.XXXXXX")
+xvfb_pid=""
+prog_pid=""
+failed=0
+cleanup() {
+  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "$failed" != 0 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; failed=1; }
+pass() { echo "ok: $*"; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
+[ -s "$work/displayfd" ] || { fail "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+
+# Starts the program and waits for its window to show a picture.
+start() {
+  "$prog" "$@" >"$work/out.log" 2>&1 &
+  prog_pid=$!
+  for _ in $(seq 100); do
+    win=$(xdotool search --name . 2>/dev/null | head -n1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  sleep 1.5
+}
+
+# Ends it with the given xdotool action and checks the status.
+finish() {
+  local what="$1"
+  shift
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool "$@"
+  for _ in $(seq 50); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$prog_pid" 2>/dev/null; then
+    fail "$what did not end the program"
+    kill "$prog_pid"
+    wait "$prog_pid" 2>/dev/null
+  else
+    wait "$prog_pid"
+    local status=$?
+    [ "$status" = 1 ] && pass "$what ends with status 1" || fail "$what ended with status $status"
+  fi
+  prog_pid=""
+  sleep 0.3
+}
+
+pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+expect() {  # x y colour what
+  local got
+  got=$(pixel "$1" "$2")
+  [ "$got" = "$3" ] && pass "$4" || fail "$4: ($1, $2) is $got, not $3"
+}
+
+# ---- full screen ----
+start
+import -window root "$work/shot.png"
+expect 32 24 "srgb(255,255,255)" "full screen: picture's top-left corner at (32, 24)"
+expect 31 24 "srgb(0,0,0)" "full screen: black left of the picture"
+expect 32 23 "srgb(0,0,0)" "full screen: black above the picture"
+expect 991 743 "srgb(255,255,255)" "full screen: picture's bottom-right corner at (991, 743)"
+expect 992 743 "srgb(0,0,0)" "full screen: black right of the picture"
+expect 35 27 "srgb(255,0,0)" "full screen: first colour column, 3 x 3 pixels a pixel"
+finish Escape key Escape
+
+start
+finish Alt+F4 key alt+F4
+
+# ---- windowed ----
+start --windowed
+import -window root "$work/shot.png"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+echo "window at $X, $Y, $WIDTH x $HEIGHT"
+[ "$WIDTH" = 652 ] && [ "$HEIGHT" = 528 ] && pass "windowed: 326 x 264 at twice the size" \
+  || fail "windowed: window is $WIDTH x $HEIGHT"
+# The picture starts 3 pixels across and 21 down in the window (border, margin, caption).
+expect $((X + 6)) $((Y + 42)) "srgb(255,255,255)" "windowed: picture's top-left corner"
+expect $((X + 5)) $((Y + 42)) "srgb(0,0,0)" "windowed: black left of the picture"
+expect $((X + 6 + 639)) $((Y + 42 + 479)) "srgb(255,255,255)" "windowed: picture's bottom-right corner"
+finish "a right click" mousemove --window "$win" 100 100 click 3
+
+exit $failed
