@@ -1,0 +1,287 @@
+// Bitmap files: LoadImageA over every common BMP variant, broken files, and
+// Screen::LoadBitmapFile copying a block of one onto a surface.
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/gdi_surface.h"
+#include "support/fixture.h"
+
+namespace {
+
+// The fixtures' colours (tests/data/bmp/make.sh): colour k at index k, black
+// at 21, everything else a brown that no fixture uses.
+void FixturePalette(PALETTEENTRY* p) {
+    static const BYTE colours[21][3] = {
+        {0, 0, 0},       {255, 0, 0},   {0, 255, 0},    {0, 0, 255},    {255, 255, 255}, {255, 255, 0},
+        {0, 255, 255},   {255, 0, 255}, {85, 0, 0},     {0, 85, 0},     {0, 0, 85},      {170, 0, 0},
+        {0, 170, 0},     {0, 0, 170},   {85, 85, 85},   {170, 170, 170}, {255, 85, 0},   {0, 85, 255},
+        {85, 255, 170},  {170, 85, 255}, {255, 170, 85},
+    };
+    for (int i = 0; i < 256; ++i) p[i] = {128, 64, 32, 0};
+    for (int k = 1; k <= 20; ++k) p[k] = {colours[k][0], colours[k][1], colours[k][2], 0};
+    p[21] = {0, 0, 0, 0};
+}
+
+std::vector<BYTE> Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Write(const std::string& name, const std::vector<BYTE>& bytes) {
+    const std::string path = ::testing::TempDir() + "qz_" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+std::uint32_t U32(const std::vector<BYTE>& d, size_t at) {
+    return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | std::uint32_t(d[at + 3]) << 24;
+}
+void Put32(std::vector<BYTE>& d, size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = BYTE(v >> (8 * i));
+}
+void Put16(std::vector<BYTE>& d, size_t at, std::uint32_t v) {
+    d[at] = BYTE(v);
+    d[at + 1] = BYTE(v >> 8);
+}
+
+const std::vector<BYTE> kMany = [] {  // 5 x 4: colour 1 + y * 5 + x
+    std::vector<BYTE> v;
+    for (int k = 1; k <= 20; ++k) v.push_back(BYTE(k));
+    return v;
+}();
+const std::vector<BYTE> kFew = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3};  // 5 x 3
+const std::vector<BYTE> kMono = {21, 4, 21, 4, 21, 4, 21, 4, 4, 4, 21, 21, 4, 4, 21, 4, 4, 21};  // 9 x 2
+
+// The same file with its rows stored top down.
+std::vector<BYTE> TopDown(const std::vector<BYTE>& file) {
+    std::vector<BYTE> out = file;
+    const int width = int(U32(file, 18)), height = int(U32(file, 22)), bits = file[28];
+    const size_t stride = size_t((width * bits + 31) / 32 * 4), at = U32(file, 10);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(file.begin() + long(at + size_t(height - 1 - y) * stride), stride, out.begin() + long(at + size_t(y) * stride));
+    Put32(out, 22, std::uint32_t(-height));
+    return out;
+}
+
+// The same 4-bit file with its rows in RLE4: each row one absolute run.
+std::vector<BYTE> Rle4(const std::vector<BYTE>& file) {
+    const int width = int(U32(file, 18)), height = int(U32(file, 22));
+    const size_t stride = size_t((width * 4 + 31) / 32 * 4), at = U32(file, 10);
+    std::vector<BYTE> out(file.begin(), file.begin() + long(at));
+    for (int y = 0; y < height; ++y) {
+        const size_t before = out.size();
+        out.push_back(0);
+        out.push_back(BYTE(width));
+        out.insert(out.end(), file.begin() + long(at + size_t(y) * stride), file.begin() + long(at + size_t(y) * stride) + (width + 1) / 2);
+        if ((out.size() - before) % 2) out.push_back(0);
+        out.push_back(0);
+        out.push_back(0);  // end of line
+    }
+    out.push_back(0);
+    out.push_back(1);  // end of bitmap
+    Put32(out, 30, 2);
+    Put32(out, 34, std::uint32_t(out.size() - at));
+    Put32(out, 2, std::uint32_t(out.size()));
+    return out;
+}
+
+class BitmapFile : public QzTest {
+protected:
+    void SetUp() override {
+        QzTest::SetUp();
+        live = gdi::LiveObjects();
+    }
+    void TearDown() override {
+        EXPECT_EQ(gdi::LiveObjects(), live) << "GDI objects or DCs left alive";
+        QzTest::TearDown();
+    }
+    void OpenDisplay() {
+        Open(320, 240, 1, 6);
+        PALETTEENTRY p[256];
+        FixturePalette(p);
+        palette->SetEntries(0, 0, 256, p);
+    }
+    // The w x h block at (x, y) of surface id.
+    static std::vector<BYTE> Block(SurfaceId id, int x, int y, int w, int h) {
+        std::vector<BYTE> out;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) out.push_back(Pixel(id, x + i, y + j));
+        return out;
+    }
+    int live = 0;
+};
+
+TEST_F(BitmapFile, EveryVariantDecodesToThePaletteIndexes) {
+    struct Case {
+        std::string name;
+        std::vector<BYTE> file;
+        int width, height;
+        const std::vector<BYTE>& expected;
+    } cases[] = {
+        {"24 bits", Read(DataPath("bmp/many_rgb24.bmp")), 5, 4, kMany},
+        {"8 bits", Read(DataPath("bmp/many_pal8.bmp")), 5, 4, kMany},
+        {"RLE8", Read(DataPath("bmp/many_rle8.bmp")), 5, 4, kMany},
+        {"16 bits, bit fields", Read(DataPath("bmp/many_rgb565.bmp")), 5, 4, kMany},
+        {"32 bits, bit fields, V5 header", Read(DataPath("bmp/many_argb32.bmp")), 5, 4, kMany},
+        {"4 bits", Read(DataPath("bmp/few_pal4.bmp")), 5, 3, kFew},
+        {"4 bits, core header", Read(DataPath("bmp/few_os2.bmp")), 5, 3, kFew},
+        {"1 bit", Read(DataPath("bmp/mono1.bmp")), 9, 2, kMono},
+        {"top down", TopDown(Read(DataPath("bmp/many_rgb24.bmp"))), 5, 4, kMany},
+        {"RLE4", Rle4(Read(DataPath("bmp/few_pal4.bmp"))), 5, 3, kFew},
+    };
+    OpenDisplay();
+    for (const auto& c : cases) {
+        ASSERT_GT(c.file.size(), 54u) << c.name;
+        const std::string path = Write("variant.bmp", c.file);
+        FillSurface(2, 99);
+        screen.LoadBitmapFile(path.c_str(), c.width, c.height, 10, 20, 0, 0, 2);
+        EXPECT_TRUE(SamePixels(c.expected, Block(2, 10, 20, c.width, c.height), c.width)) << c.name;
+        // Nothing around the block changed.
+        EXPECT_EQ(Pixel(2, 9, 20), 99) << c.name;
+        EXPECT_EQ(Pixel(2, 10 + c.width, 20), 99) << c.name;
+        EXPECT_EQ(Pixel(2, 10, 20 + c.height), 99) << c.name;
+        EXPECT_EQ(Pixel(2, 10, 19), 99) << c.name;
+    }
+}
+
+TEST_F(BitmapFile, BlockCopyIsClippedToSurfaceAndBitmap) {
+    OpenDisplay();
+    const std::string path = DataPath("bmp/many_rgb24.bmp");
+    FillSurface(2, 99);
+    seam::StartLog();
+    // Rows 1..2, columns 1..3 of the file; row 1 and column 3 fall off the surface.
+    screen.LoadBitmapFile(path.c_str(), 3, 2, 318, -1, 1, 1, 2);
+    const std::vector<std::string> expected = {
+        "LoadImageA", "CreateCompatibleDC", "SelectObject", "IDirectDrawSurface::GetDC", "BitBlt",
+        "IDirectDrawSurface::ReleaseDC", "SelectObject", "DeleteDC", "DeleteObject"};
+    std::vector<std::string> names;
+    for (const auto& n : seam::LogNames())
+        if (n != "IDirectDrawSurface::Unlock" && n != "IDirectDrawSurface::Lock") names.push_back(n);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(seam::Log()[0].args, "\"" + path + "\", 0, 0, 0, 0x2010");
+    EXPECT_EQ(Pixel(2, 318, 0), 12);
+    EXPECT_EQ(Pixel(2, 319, 0), 13);
+    int changed = 0;
+    for (BYTE p : Pixels(2)) changed += p != 99;
+    EXPECT_EQ(changed, 2);
+    // A block running past the bitmap copies only what the bitmap has.
+    FillSurface(2, 99);
+    screen.LoadBitmapFile(path.c_str(), 10, 10, 0, 0, 4, 3, 2);
+    EXPECT_EQ(Pixel(2, 0, 0), 20);
+    for (BYTE p : Pixels(2)) changed += p != 99;
+    EXPECT_EQ(changed, 3);
+}
+
+// At exit, fpsText goes to standard error in hex, so that the exact bytes of
+// the message can be checked whatever the message box makes of them.
+void DumpMessageAtExit() {
+    std::atexit([] {
+        std::string hex;
+        char b[3];
+        for (const char* p = fpsText; *p; ++p) {
+            std::snprintf(b, sizeof b, "%02x", unsigned(BYTE(*p)));
+            hex += b;
+        }
+        std::fprintf(stderr, "fpsText=%s.\n", hex.c_str());
+    });
+}
+
+std::string Hex(const std::string& s) {
+    std::string hex;
+    char b[3];
+    for (char c : s) {
+        std::snprintf(b, sizeof b, "%02x", unsigned(BYTE(c)));
+        hex += b;
+    }
+    return hex;
+}
+
+TEST_F(BitmapFile, MissingFileEndsTheProgramWithTheMessage) {
+    OpenDisplay();
+    // "%s ファイルが見つかりません"
+    const std::string suffix = " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+    EXPECT_EXIT(
+        {
+            DumpMessageAtExit();
+            screen.LoadBitmapFile("/nonexistent/pic.bmp", 1, 1, 0, 0, 0, 0, 2);
+        },
+        ::testing::ExitedWithCode(1), "fpsText=" + Hex("/nonexistent/pic.bmp" + suffix) + "\\.");
+    // A path too long for the 256-byte buffer: the message is cut at 255 bytes.
+    const std::string longPath = "/nonexistent/" + std::string(287, 'x');
+    EXPECT_EXIT(
+        {
+            DumpMessageAtExit();
+            screen.LoadBitmapFile(longPath.c_str(), 1, 1, 0, 0, 0, 0, 2);
+        },
+        ::testing::ExitedWithCode(1), "fpsText=" + Hex(longPath.substr(0, 255)) + "\\.");
+}
+
+TEST_F(BitmapFile, BrokenFilesFailCleanly) {
+    const std::vector<BYTE> rgb = Read(DataPath("bmp/many_rgb24.bmp"));
+    const std::vector<BYTE> pal = Read(DataPath("bmp/many_pal8.bmp"));
+    const std::vector<BYTE> rle = Read(DataPath("bmp/many_rle8.bmp"));
+    auto with = [](std::vector<BYTE> d, auto change) {
+        change(d);
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BYTE> file;
+    } cases[] = {
+        {"empty", {}},
+        {"only the magic", {'B', 'M'}},
+        {"not a BMP", with(rgb, [](auto& d) { d[0] = 'P'; })},
+        {"truncated rows", std::vector<BYTE>(rgb.begin(), rgb.end() - 10)},
+        {"truncated header", std::vector<BYTE>(rgb.begin(), rgb.begin() + 30)},
+        {"truncated colour table", std::vector<BYTE>(pal.begin(), pal.begin() + 300)},
+        {"truncated RLE", std::vector<BYTE>(rle.begin(), rle.end() - 40)},
+        {"width 0", with(rgb, [](auto& d) { Put32(d, 18, 0); })},
+        {"negative width", with(rgb, [](auto& d) { Put32(d, 18, std::uint32_t(-5)); })},
+        {"height 0", with(rgb, [](auto& d) { Put32(d, 22, 0); })},
+        {"height INT_MIN", with(rgb, [](auto& d) { Put32(d, 22, 0x80000000u); })},
+        {"absurd width", with(rgb, [](auto& d) { Put32(d, 18, 1000000000); })},
+        {"absurd area", with(rgb, [](auto& d) { Put32(d, 18, 16384); Put32(d, 22, 16384); })},
+        {"two planes", with(rgb, [](auto& d) { Put16(d, 26, 2); })},
+        {"7 bits", with(rgb, [](auto& d) { Put16(d, 28, 7); })},
+        {"unknown compression", with(rgb, [](auto& d) { Put32(d, 30, 9); })},
+        {"RLE8 at 24 bits", with(rgb, [](auto& d) { Put32(d, 30, 1); })},
+        {"top-down RLE", with(rle, [](auto& d) { Put32(d, 22, std::uint32_t(-4)); })},
+        {"pixels past the end", with(rgb, [](auto& d) { Put32(d, 10, 100000); })},
+        {"pixels inside the header", with(rgb, [](auto& d) { Put32(d, 10, 20); })},
+        {"header size 200", with(rgb, [](auto& d) { Put32(d, 14, 200); })},
+        {"too many colours", with(pal, [](auto& d) { Put32(d, 46, 1000); })},
+        {"RLE run past the row", with(rle, [](auto& d) {
+             const size_t at = U32(d, 10);
+             d.resize(at);
+             for (BYTE b : {200, 7, 0, 0, 255, 1, 0, 1}) d.push_back(b);
+             Put32(d, 2, std::uint32_t(d.size()));
+         })},
+        {"RLE delta past the end", with(rle, [](auto& d) {
+             const size_t at = U32(d, 10);
+             d.resize(at);
+             for (BYTE b : {0, 2, 255, 255, 3, 9, 0, 2, 255, 255, 3, 9, 0, 1}) d.push_back(b);
+             Put32(d, 2, std::uint32_t(d.size()));
+         })},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("broken.bmp", c.file);
+        HANDLE image = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        if (image) {
+            // Some damage leaves a readable picture (RLE runs are cut at the
+            // row's end): it must still be a sane one.
+            auto* bitmap = static_cast<HBITMAP>(image);
+            EXPECT_TRUE(std::string(c.name).rfind("RLE", 0) == 0) << c.name;
+            EXPECT_EQ(bitmap->width, 5) << c.name;
+            DeleteObject(bitmap);
+        }
+    }
+    EXPECT_EQ(LoadImageA(nullptr, ::testing::TempDir().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageA(nullptr, nullptr, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), 1, 0, 0, LR_LOADFROMFILE), nullptr);  // an icon
+    EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);  // a resource
+}
+
+}  // namespace
