@@ -295,3 +295,58 @@ TEST_F(FontText, ColorToIndexLeavesSurfaceOneAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture in docs/: Japanese text centred with a shadow, drawn through the
+// stand-in and shown on the null host. With QZ_SCREENSHOT set to a file name,
+// the shown frame is written there as a PPM image (docs/README.md says how it
+// becomes the PNG).
+TEST_F(FontText, ScreenshotScene) {
+    Open(320, 240, 1, 6);
+    for (int i = 0; i < 128; ++i) masterPalette[i] = {BYTE(i * 2), BYTE(i * 2), BYTE(i * 2), 0};
+    for (int i = 0; i < 64; ++i) masterPalette[128 + i] = {BYTE(i / 2), BYTE(i), BYTE(64 + i * 2), 0};
+    masterPalette[250] = {255, 230, 80, 0};
+    masterPalette[251] = {240, 60, 60, 0};
+    masterPalette[252] = {255, 255, 255, 0};
+    masterPalette[253] = {120, 230, 255, 0};
+    palette->SetEntries(0, 0, 256, masterPalette);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) SetPixel(1, x, y, BYTE(128 + (y * 63) / 239));
+    // "もけぴよ" in "ＭＳ ゴシック", centred on (160, 70), shadow 3.
+    screen.PutFontText(-1, -1, 160, 70, kMokepiyo, -48, 0, 700, 3, RGB(255, 230, 80), 0, kMsGothic, 128, 1, 0);
+    const int titleWidth = screen.textWidth;
+    // "ＧＤＩ の文字" in "ＭＳ 明朝", centred on (160, 130), shadow 2.
+    screen.PutFontText(-1, -1, 160, 130, "\x82\x66\x82\x63\x82\x68 \x82\xcc\x95\xb6\x8e\x9a", -28, 0, 400, 2,
+                       RGB(255, 255, 255), 0, "\x82\x6c\x82\x72 \x96\xbe\x92\xa9", 128, 1, 0);
+    screen.PutFontText(-1, 166, 160, 0, "Italic and bold", -16, 0, 700, 1, RGB(120, 230, 255), 1, "DejaVu Sans", 0,
+                       1, 0);
+    screen.PutFontText(170, 218, 0, 0, "turned 30\x81\x8b", -16, 0, 400, 1, RGB(240, 60, 60), 0, kMsGothic, 128, 1,
+                       300);
+    screen.DrawCircle(1, 60, 205, 14, 251);
+    screen.PutText(1, 0, 0, "FPS 60");
+    screen.Present();
+
+    ASSERT_EQ(Host().lastWidth, 320);
+    ASSERT_EQ(Host().lastHeight, 240);
+    EXPECT_GT(titleWidth, 150);
+    int title = 0, shadow = 0;
+    for (BYTE p : Host().lastPixels) {
+        title += p == 250;
+        shadow += p == 0 || p == 1;  // RGB(1, 1, 1) is index 0 or 1 of the ramp
+    }
+    EXPECT_GT(title, 300);
+    EXPECT_GT(shadow, 100);
+    if (const char* out = std::getenv("QZ_SCREENSHOT")) {
+        std::FILE* f = std::fopen(out, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P6\n320 240\n255\n");
+        for (BYTE p : Host().lastPixels) {
+            const PALETTEENTRY& e = Host().lastPalette[p];
+            std::fputc(e.peRed, f), std::fputc(e.peGreen, f), std::fputc(e.peBlue, f);
+        }
+        std::fclose(f);
+    }
+}
+
+}  // namespace

@@ -7,6 +7,11 @@
 #include "platform/gdi_surface.h"
 #include "support/fixture.h"
 
+// fontconfig loses a few hundred bytes while it parses its configuration
+// files (inside libfontconfig, once per process); the leak checker of the
+// sanitizer build is told to let that pass.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // A grey ramp (index i = grey i), with a few pure colours on top.
@@ -209,8 +214,8 @@ TEST_F(Gdi, DrawingClipsToTheCanvasWhateverTheCoordinates) {
     for (int x : coords)
         for (int y : coords) {
             TextOutA(g.dc, x, y, text, 5);
-            Ellipse(g.dc, x, y, -x, -y / 3);
-            Ellipse(g.dc, x, y, x + 20, y + 20);
+            Ellipse(g.dc, x, y, -(x / 2), -(y / 3));
+            Ellipse(g.dc, x, y, int(std::min<long long>(x + 20LL, INT_MAX)), int(std::min<long long>(y + 20LL, INT_MAX)));
             ::SetPixel(g.dc, x, y, RGB(9, 9, 9));
         }
     HGDIOBJ oldFont = SelectObject(g.dc, big);
