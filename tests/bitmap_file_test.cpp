@@ -209,14 +209,23 @@ TEST_F(BitmapFile, MissingFileEndsTheProgramWithTheMessage) {
             screen.LoadBitmapFile("/nonexistent/pic.bmp", 1, 1, 0, 0, 0, 0, 2);
         },
         ::testing::ExitedWithCode(1), "fpsText=" + Hex("/nonexistent/pic.bmp" + suffix) + "\\.");
-    // A path too long for the 256-byte buffer: the message is cut at 255 bytes.
-    const std::string longPath = "/nonexistent/" + std::string(287, 'x');
+    // A path too long for the 256-byte buffer keeps its end behind "...": the
+    // message stays whole in 255 bytes. The cut never splits a character.
+    const std::string longPath = "/nonexistent/" + std::string(287, 'x') + "/pic.bmp";
     EXPECT_EXIT(
         {
             DumpMessageAtExit();
             screen.LoadBitmapFile(longPath.c_str(), 1, 1, 0, 0, 0, 0, 2);
         },
-        ::testing::ExitedWithCode(1), "fpsText=" + Hex(longPath.substr(0, 255)) + "\\.");
+        ::testing::ExitedWithCode(1), "fpsText=" + Hex("..." + longPath.substr(longPath.size() - 227) + suffix) + "\\.");
+    std::string japanese = "/nonexistent/x";
+    while (japanese.size() < 300) japanese += "\x83\x74";  // フ
+    EXPECT_EXIT(
+        {
+            DumpMessageAtExit();
+            screen.LoadBitmapFile(japanese.c_str(), 1, 1, 0, 0, 0, 0, 2);
+        },
+        ::testing::ExitedWithCode(1), "fpsText=" + Hex("..." + japanese.substr(japanese.size() - 226) + suffix) + "\\.");
 }
 
 TEST_F(BitmapFile, BrokenFilesFailCleanly) {
