@@ -43,6 +43,7 @@ constexpr char32_t kNoGlyph = 0xFFFFFFFF;  // an undecodable byte: drawn as the 
 constexpr int kMaxPixels = 1000;
 constexpr int kDefaultCell = 16;
 constexpr size_t kMaxGlyphs = 4096;      // per realized font; the cache starts over when full
+constexpr size_t kMaxSpans = size_t(4) << 20;  // rendered rows of all fonts (about 48 MiB), then all start over
 constexpr size_t kMaxRealized = 64;      // unused realized fonts beyond this are dropped
 constexpr int kFaceNameBytes = 31;       // a face name holds at most 31 bytes, as GDI's does
 constexpr FT_Fixed kObliqueShear = 0x0366A;  // synthesised italic: about 12 degrees
@@ -105,6 +106,7 @@ struct Realized {
     int refs = 0;
     std::unordered_map<FaceFile*, FT_Size> sizes;
     std::unordered_map<char32_t, Glyph> glyphs;
+    size_t spans = 0;  // held by `glyphs`
 };
 
 namespace {
@@ -116,6 +118,7 @@ struct Fonts {
     std::unordered_map<std::string, Choice*> choices;         // null: nothing found
     std::unordered_map<RealKey, Realized*, RealKeyHash> realized;
     std::unordered_map<std::string, iconv_t> decoders;
+    size_t spans = 0;  // held by every realized font's glyphs
 };
 
 // Never torn down: text may still be drawn while static objects go.
@@ -468,10 +471,19 @@ void Rasterise(Glyph& g, const FT_Bitmap& bitmap) {
     }
 }
 
+void ForgetGlyphs(Realized* r) {
+    F().spans -= r->spans;
+    r->spans = 0;
+    r->glyphs.clear();
+}
+
 const Glyph& GlyphOf(Realized* r, char32_t cp) {
     auto it = r->glyphs.find(cp);
     if (it != r->glyphs.end()) return it->second;
-    if (r->glyphs.size() >= kMaxGlyphs) r->glyphs.clear();
+    Fonts& f = F();
+    if (r->glyphs.size() >= kMaxGlyphs) ForgetGlyphs(r);
+    if (f.spans >= kMaxSpans)
+        for (auto& [key, font] : f.realized) ForgetGlyphs(font);
     Glyph& g = r->glyphs[cp];
 
     FT_UInt index = 0;
@@ -494,6 +506,8 @@ const Glyph& GlyphOf(Realized* r, char32_t cp) {
             g.left = slot->bitmap_left;
             g.top = slot->bitmap_top;
             Rasterise(g, slot->bitmap);
+            r->spans += g.spans.size();
+            f.spans += g.spans.size();
         }
     }
     g.step = {FT_Pos(g.advance) * 64, 0};
@@ -502,6 +516,7 @@ const Glyph& GlyphOf(Realized* r, char32_t cp) {
 }
 
 void Drop(Realized* r) {
+    ForgetGlyphs(r);
     for (auto& [file, size] : r->sizes) FT_Done_Size(size);
     delete r;
 }
@@ -670,7 +685,7 @@ void DrawText(const Canvas& canvas, Realized* font, std::int64_t x, std::int64_t
 
     if (!font->rotated) {
         // Nothing of the text can reach the canvas: skip it.
-        if (y + 2 * std::int64_t(cell) < 0 || y - cell >= canvas.height || x >= canvas.width) return;
+        if (y + 2 * std::int64_t(cell) < 0 || y - cell >= canvas.height || x - cell >= canvas.width) return;
         if (background) {
             std::int64_t width = 0;
             for (char32_t cp : points) width += GlyphOf(font, cp).advance;

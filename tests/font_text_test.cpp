@@ -155,21 +155,16 @@ TEST_F(FontText, ShadowIsTheTextInRgb111MovedByShadow) {
 
 TEST_F(FontText, CentringTruncates) {
     OpenDisplay();
-    // A text of odd width, so that halving it truncates.
-    const char* texts[] = {"i", "ii", "Il", "iii", "Wi", "qz", "iiii", "Centre"};
-    const char* odd = nullptr;
-    for (const char* t : texts)
-        if (Extent(t, 16, 0, 400, "DejaVu Sans", 0).cx % 2 == 1) odd = t;
-    ASSERT_NE(odd, nullptr) << "no text of odd width";
+    // One character of a fixed-pitch face 101 pixels wide, in a 16-pixel cell.
     seam::StartLog();
-    screen.PutFontText(-1, -1, 160, 120, odd, 16, 0, 400, 0, RGB(255, 0, 0), 0, "DejaVu Sans", 0, 2, 0);
-    ASSERT_EQ(screen.textHeight, 16);  // a positive height is the cell height
-    const int x = 160 - (screen.textWidth - 1) / 2;
-    EXPECT_EQ(TextOuts()[0], std::to_string(x) + ", 112, \"" + odd + "\", " + std::to_string(std::strlen(odd)));
+    screen.PutFontText(-1, -1, 160, 120, "M", 16, 101, 400, 0, RGB(255, 0, 0), 0, "DejaVu Sans Mono", 0, 2, 0);
+    ASSERT_EQ(screen.textWidth, 101);
+    ASSERT_EQ(screen.textHeight, 16);
+    EXPECT_EQ(TextOuts(), std::vector<std::string>{"110, 112, \"M\", 1"});
     // Only -1 centres.
     seam::ClearLog();
-    screen.PutFontText(-2, 0, 160, 120, odd, 16, 0, 400, 0, RGB(255, 0, 0), 0, "DejaVu Sans", 0, 2, 0);
-    EXPECT_EQ(TextOuts()[0].substr(0, 6), "-2, 0,");
+    screen.PutFontText(-2, 0, 160, 120, "M", 16, 101, 400, 0, RGB(255, 0, 0), 0, "DejaVu Sans Mono", 0, 2, 0);
+    EXPECT_EQ(TextOuts(), std::vector<std::string>{"-2, 0, \"M\", 1"});
 }
 
 TEST_F(FontText, FontFailureEndsTheProgram) {
