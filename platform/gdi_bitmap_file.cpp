@@ -57,7 +57,7 @@ bool Plausible(const std::vector<BYTE>& d) {
     std::uint32_t planes, bits, compression = 0, coloursUsed = 0;
     if (infoSize == 12) {
         width = U16(d, 18);
-        height = std::int16_t(U16(d, 20));
+        height = U16(d, 20);  // unsigned in the core header: never top down
         planes = U16(d, 22);
         bits = U16(d, 24);
     } else {

@@ -1,8 +1,8 @@
-// Inside the stand-in's GDI: the objects behind the handles, the canvas every
+// Inside the stand-in's GDI: the device contexts behind HDC, the canvas every
 // drawing call writes to, and the font mapper's interface. Not part of the
 // platform's interface.
 //
-// Handles are pointers to these objects. Every call checks a handle against
+// Handles are pointers to these objects and to those of gdi.h. Every call checks a handle against
 // the registry of live objects before using it, so a stale or foreign handle
 // makes the call fail instead of touching freed memory.
 #pragma once
