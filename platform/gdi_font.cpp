@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -121,12 +122,26 @@ struct Fonts {
     size_t spans = 0;  // held by every realized font's glyphs
 };
 
+Fonts& F();
+
+// fontconfig links the blocks of its configuration and caches by offsets, which
+// a leak checker cannot follow: the configuration is released at exit, so that
+// the sanitizer build sees every byte accounted for. Faces chosen before keep
+// working (their patterns hold their own references); a new choice after this
+// finds nothing.
+void ReleaseConfig() {
+    Fonts& f = F();
+    if (f.fc) FcConfigDestroy(f.fc);
+    f.fc = nullptr;
+}
+
 // Never torn down: text may still be drawn while static objects go.
 Fonts& F() {
     static Fonts* fonts = [] {
         auto* f = new Fonts;
         if (FT_Init_FreeType(&f->ft) != 0) f->ft = nullptr;
         f->fc = FcInitLoadConfigAndFonts();
+        std::atexit(ReleaseConfig);
         return f;
     }();
     return *fonts;

@@ -7,13 +7,6 @@
 #include "platform/gdi_surface.h"
 #include "support/fixture.h"
 
-// fontconfig loses a few hundred bytes while it parses its configuration
-// files (inside libfontconfig, once per process); the leak checker of the
-// sanitizer build is told to let that pass, quietly, so that tests reading a
-// program's last words on standard error see only those.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-
 namespace {
 
 // A grey ramp (index i = grey i), with a few pure colours on top.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/waits.h"
+#include "platform/gdi_surface.h"
 #include "palette/palette.h"
 
 void QzTest::SetUp() {
@@ -24,11 +25,13 @@ void QzTest::SetUp() {
     waitStart = 0;
     screen.fillFx.dwFillColor = 0;
     hwnd = nullptr;
+    liveGdiAtStart_ = gdi::LiveObjects();
 }
 
 void QzTest::TearDown() {
     screen.Destroy();
     EXPECT_EQ(seam::LiveDdObjects(), 0) << "DirectDraw objects left alive";
+    EXPECT_EQ(gdi::LiveObjects(), liveGdiAtStart_) << "GDI objects or DCs left alive";
     seam::Reset();
 }
 

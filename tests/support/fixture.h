@@ -14,6 +14,8 @@
 
 // Resets the display globals, the palette stores, the keyboard state, the seams
 // and installs a new null host. Tests that open a display derive from this.
+// At the end it checks that no DirectDraw object, GDI object or DC made during
+// the test is left alive.
 class QzTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -28,6 +30,9 @@ protected:
     // The whole surface, row by row (pitch removed).
     static std::vector<BYTE> Pixels(SurfaceId id);
     static void FillSurface(SurfaceId id, BYTE value);
+
+private:
+    int liveGdiAtStart_ = 0;
 };
 
 // Compares two images of width w exactly; the message names the first pixel
