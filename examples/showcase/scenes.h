@@ -1,0 +1,38 @@
+// The showcase's scenes. Each draws its still parts once onto the base surface
+// and animates, frame by frame, onto the back buffer over a copy of the base.
+#pragma once
+
+#include "display/screen.h"
+
+namespace showcase {
+
+// Surfaces of the 640 x 480 display.
+constexpr SurfaceId kBackBuffer = 1;
+constexpr SurfaceId kTileSurface = 2;  // the tile sheet lies on its rows 464..479
+constexpr SurfaceId kBase = 3;         // the current scene's still picture
+constexpr SurfaceId kArt = 4;          // picture, emblem and ball (index 0 around them)
+constexpr SurfaceId kScratch = 5;      // effects that build up over frames
+constexpr int kSurfaceCount = 6;
+
+// Where the art lies on surface kArt.
+constexpr int kArtPictureX = 0, kArtPictureY = 0;  // picture.bmp, 320 x 240
+constexpr int kArtEmblemX = 320, kArtEmblemY = 0;  // 128 x 128
+constexpr int kArtBallX = 448, kArtBallY = 0, kArtBallSize = 64;
+
+struct Scene {
+    const char* caption;  // code page 932
+    const char* note;     // the operations shown
+    void (*build)();      // the still parts, onto kBase (the caption and bands are drawn already)
+    void (*frame)(int t);  // frame t onto kBackBuffer, over a copy of kBase
+    void (*leave)();       // undoes what the scene changed outside its surfaces; may be null
+};
+
+extern const Scene kScenes[];
+
+// Assets, by full path (set before the first scene is built).
+extern char palettePath[256], picturePath[256], tilesPath[256];
+
+// Draws the emblem and the ball onto kArt and loads the picture there.
+void DrawArt();
+
+}  // namespace showcase

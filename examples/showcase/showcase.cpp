@@ -1,0 +1,171 @@
+// showcase: every operation of qz at work, one scene after another, in a
+// 640 x 480 display.
+//
+//   showcase                 full screen
+//   showcase --windowed      in a window
+//   showcase --scene N       starts at scene N (1..10)
+//   showcase --assets DIR    reads palette.bmp, picture.bmp and tiles.bmp from DIR
+//
+// Keys: Right, Space or Return the next scene, Left the one before, 1..9 and 0
+// straight to scenes 1..10; Escape (or Pause, a right click, closing the
+// window) ends it. Scenes fade out and in through the palette.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/entry.h"
+#include "app/waits.h"
+#include "app/window.h"
+#include "examples/showcase/layout.h"
+#include "examples/showcase/scenes.h"
+#include "palette/palette.h"
+
+#ifndef QZ_SHOWCASE_ASSETS
+#define QZ_SHOWCASE_ASSETS "assets"
+#endif
+
+using namespace showcase;
+
+namespace {
+
+// "ウィンドウを作成出来ません。", "DirectDrawを初期化出来ません(;;" and "もけぴよ".
+constexpr char kNoWindowText[] = "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xf0\x8d\xec\x90\xac"
+                                 "\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+constexpr char kNoDisplayText[] = "DirectDraw\x82\xf0\x8f\x89\x8a\xfa\x89\xbb\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1"
+                                  "(;;";
+constexpr char kTitle[] = "\x82\xe0\x82\xaf\x82\xd2\x82\xe6";
+
+constexpr DWORD kFrameMs = 16;               // one frame, from its mark
+constexpr int kFadeStep = 16, kFadeMs = 16;  // a fade of 16 steps of 16 ms
+
+int current = -1;  // the scene on show
+
+// The main window for the windowed display. CreateMainWindow sizes its window
+// for a 320 x 240 picture; this one has room for 640 x 480, in the same frame:
+// 2 pixels and the border on each side, a caption-high strip on top.
+int CreateShowcaseWindow(HINSTANCE* prevInstance, int* showCommand) {
+    if (!*prevInstance) {
+        WNDCLASSA wc{};
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = hinstance;
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+        wc.lpszClassName = "qz";
+        if (!RegisterClassA(&wc)) return 0;
+    }
+    hwnd = CreateWindowExA(WS_EX_APPWINDOW, "qz", kTitle, WS_POPUP | WS_BORDER | WS_SYSMENU, CW_USEDEFAULT,
+                           CW_USEDEFAULT, GetSystemMetrics(SM_CXBORDER) * 2 + kWidth + 4,
+                           GetSystemMetrics(SM_CYBORDER) * 2 + GetSystemMetrics(SM_CYCAPTION) + kHeight + 4, nullptr,
+                           nullptr, hinstance, nullptr);
+    ShowWindow(hwnd, *showCommand);
+    UpdateWindow(hwnd);
+    return 1;
+}
+
+void JoinPath(char* out, const char* dir, const char* name) { std::snprintf(out, 256, "%s/%s", dir, name); }
+
+// The caption band, the content background, the bottom band with the scene
+// indicator and the keys, then the scene's still parts: all on kBase.
+void BuildBase(int scene) {
+    const Scene& s = kScenes[scene];
+    screen.Fill(kBase, kBackgroundIndex);
+    screen.FillRect(kBase, 0, 0, kWidth, kCaptionBandH, kBandIndex);
+    screen.FillRect(kBase, 0, kBottomBandY, kWidth, kHeight - kBottomBandY, kBandIndex);
+    screen.PutFontText(-1, -1, kWidth / 2, kCaptionBandH / 2, s.caption, 26, 0, FW_BOLD, 2,
+                       RGB(kCaptionRgb.r, kCaptionRgb.g, kCaptionRgb.b), 0, "DejaVu Sans", ANSI_CHARSET, kBase, 0);
+    screen.PutFontText(-1, kNoteY, kWidth / 2, 0, s.note, 17, 0, FW_NORMAL, 1, RGB(204, 255, 255), 0,
+                       "DejaVu Sans", ANSI_CHARSET, kBase, 0);
+    for (int k = 0; k < kSceneCount; ++k) {
+        const int x = kIndicatorX + k * kIndicatorStep;
+        if (k == scene)
+            screen.FillRectIndex(kBase, x, kIndicatorY, kIndicatorBox, kIndicatorBox, BYTE(kGold));
+        else
+            screen.FrameRect(kBase, x, kIndicatorY, kIndicatorBox, kIndicatorBox, kUnlitIndex);
+    }
+    // Plain text in the surface's own DC: the default font, black on white.
+    screen.PutText(kBase, kHelpX, kHelpY, "Left/Right: scenes  1..0: jump  Esc: end");
+    s.build();
+}
+
+// Frame t of the current scene onto the back buffer (not yet shown).
+void DrawFrame(int t) {
+    screen.BltFast(0, 0, 0, 0, kWidth, kHeight, kBackBuffer, kBase, DDBLTFAST_WAIT);
+    kScenes[current].frame(t);
+}
+
+// Fades the scene on show out and `next` in. The next scene is drawn before
+// the fade-out, while the palette is at full brightness: GDI picks its colours
+// from the display palette, which the fade turns black.
+void EnterScene(int next) {
+    if (current >= 0 && kScenes[current].leave) kScenes[current].leave();
+    const bool first = current < 0;
+    current = next;
+    BuildBase(current);
+    DrawFrame(0);
+    if (first)
+        pal.SetBrightnessSynced(-255);  // nothing but black was shown so far
+    else
+        pal.FadeDown(0, -255, kFadeStep, kFadeMs);
+    screen.Present();
+    pal.FadeUp(-255, 0, kFadeStep, kFadeMs);
+    ClearKeys();  // keys held through the fades count no more
+}
+
+// The scene that the keys ask for, or -1.
+int SceneAsked() {
+    if (keyState[VK_RIGHT] || keyState[VK_SPACE] || keyState[VK_RETURN]) return (current + 1) % kSceneCount;
+    if (keyState[VK_LEFT]) return (current + kSceneCount - 1) % kSceneCount;
+    for (int k = 0; k < kSceneCount; ++k)
+        if (keyState['0' + (k + 1) % 10]) return k;
+    return -1;
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
+    hinstance = instance;
+    bool windowed = false;
+    int firstScene = 0;
+    const char* assets = QZ_SHOWCASE_ASSETS;
+    for (char* arg = std::strtok(commandLine, " "); arg; arg = std::strtok(nullptr, " ")) {
+        if (!std::strcmp(arg, "--windowed")) {
+            windowed = true;
+        } else if (!std::strcmp(arg, "--scene")) {
+            const char* n = std::strtok(nullptr, " ");
+            const int k = n ? std::atoi(n) : 0;
+            if (k >= 1 && k <= kSceneCount) firstScene = k - 1;
+        } else if (!std::strcmp(arg, "--assets")) {
+            const char* dir = std::strtok(nullptr, " ");
+            if (dir) assets = dir;
+        }
+    }
+    JoinPath(palettePath, assets, "palette.bmp");
+    JoinPath(picturePath, assets, "picture.bmp");
+    JoinPath(tilesPath, assets, "tiles.bmp");
+
+    const int made = windowed ? CreateShowcaseWindow(&prevInstance, &showCommand)
+                              : CreateMainWindow(&prevInstance, &showCommand);
+    if (!made) ErrorExit(kNoWindowText);
+    if (!screen.Create(hwnd, kWidth, kHeight, windowed ? 0 : 1, 8, kSurfaceCount)) ErrorExit(kNoDisplayText);
+
+    // The palette first: GDI maps every colour drawn from here on to it.
+    screen.LoadPalette(palettePath);
+    // The tile sheet goes to rows 464..479 of surface 2, where PutTileText reads it.
+    screen.LoadBitmapFile(tilesPath, 592, 16, 0, 464, 0, 0, kTileSurface);
+    DrawArt();
+
+    EnterScene(firstScene);
+    for (int t = 1;; ++t) {
+        MarkTime();
+        DrawFrame(t);
+        screen.Present();
+        WaitSinceMark(kFrameMs);
+        const int next = SceneAsked();
+        if (next >= 0) {
+            ClearKeys();
+            EnterScene(next);
+            t = 0;
+        }
+    }
+}
