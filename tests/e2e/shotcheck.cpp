@@ -5,6 +5,15 @@
 //                                     rows grey noise, odd rows black, the FPS box
 //                                     (white with dark text) in the top-left corner
 //   shotcheck changed A.ppm B.ppm     the noise differs between two screenshots
+//   shotcheck showcase SHOT.ppm N [X Y]
+//                                     the showcase shows scene N (1..10) with its
+//                                     bands, caption, indicator and the scene's own
+//                                     still parts; the 640 x 480 picture fills the
+//                                     screen at the largest whole scale, or lies at
+//                                     (X, Y) at scale 1 (windowed)
+//   shotcheck showcase-moved A.ppm B.ppm [X Y]
+//                                     the showcase's content area changed between
+//                                     two screenshots
 //
 // Prints what it found; exits 0 when every check holds, 1 otherwise, 2 on bad
 // input.
@@ -14,6 +23,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "../../examples/showcase/layout.h"
 
 namespace {
 
@@ -167,6 +178,238 @@ int Changed(const Image& a, const Image& b) {
     return failures ? 1 : 0;
 }
 
+
+// ---- the showcase -------------------------------------------------------------------
+// Its picture is 640 x 480; every check reads it at 1:1 through a View. The
+// checks look at what does not depend on the installed fonts: exact colours of
+// fills, circles, tiles and bitmaps, the scene indicator, and how many pixels
+// of a text's colour lie in its band.
+namespace sc = showcase;
+
+struct View {
+    const Image* shot;
+    int left, top, scale;
+    const unsigned char* At(int x, int y) const { return shot->At(left + x * scale, top + y * scale); }
+    bool Is(int x, int y, sc::Rgb c) const {
+        const unsigned char* p = At(x, y);
+        return p[0] == c.r && p[1] == c.g && p[2] == c.b;
+    }
+    // Pixels of colour c in the rectangle [x0, x1) x [y0, y1).
+    long Count(int x0, int y0, int x1, int y1, sc::Rgb c) const {
+        long n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += Is(x, y, c);
+        return n;
+    }
+    long CountNot(int x0, int y0, int x1, int y1, sc::Rgb c) const { return long(x1 - x0) * (y1 - y0) - Count(x0, y0, x1, y1, c); }
+    size_t Distinct(int x0, int y0, int x1, int y1) const {
+        std::set<int> colours;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = At(x, y);
+                colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+            }
+        return colours.size();
+    }
+    // Mean of one channel (0 red, 1 green, 2 blue) over a rectangle.
+    double Mean(int x0, int y0, int x1, int y1, int channel) const {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += At(x, y)[channel];
+        return sum / (double(x1 - x0) * (y1 - y0));
+    }
+};
+
+std::string Colour(const unsigned char* p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ")";
+}
+
+// `what`: the pixel (x, y) has colour c.
+void CheckPixel(const View& v, int x, int y, sc::Rgb c, const std::string& what) {
+    Check(v.Is(x, y, c), what + " at (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + Colour(v.At(x, y)));
+}
+
+void CheckAtLeast(long got, long want, const std::string& what) {
+    Check(got >= want, what + " (" + std::to_string(got) + ", at least " + std::to_string(want) + ")");
+}
+
+// Where the showcase's picture lies: at the given point at scale 1, or filling
+// the screen at the largest whole scale, centred (then the margin is black).
+bool PlaceShowcase(const Image& shot, int argc, char** argv, int first, View* v) {
+    v->shot = &shot;
+    if (argc >= first + 2) {
+        v->left = std::atoi(argv[first]);
+        v->top = std::atoi(argv[first + 1]);
+        v->scale = 1;
+    } else {
+        v->scale = std::max(1, std::min(shot.width / sc::kWidth, shot.height / sc::kHeight));
+        v->left = (shot.width - sc::kWidth * v->scale) / 2;
+        v->top = (shot.height - sc::kHeight * v->scale) / 2;
+    }
+    std::printf("screen %dx%d, picture at (%d, %d), scale %d\n", shot.width, shot.height, v->left, v->top, v->scale);
+    Check(v->left >= 0 && v->top >= 0 && v->left + sc::kWidth * v->scale <= shot.width &&
+              v->top + sc::kHeight * v->scale <= shot.height,
+          "the screen holds the picture");
+    return failures == 0;
+}
+
+// What every scene shows: the bands, the caption, the note, the indicator, the keys.
+void CheckFrame(const View& v, int scene) {
+    const long band = v.Count(0, 0, sc::kWidth, sc::kCaptionBandH, sc::kBandRgb);
+    CheckAtLeast(band, sc::kWidth * sc::kCaptionBandH * 6 / 10, "the caption band is mostly its colour");
+    CheckAtLeast(v.Count(0, 0, sc::kWidth, sc::kCaptionBandH, sc::kCaptionRgb), 150, "the caption has white text");
+    CheckAtLeast(v.CountNot(0, sc::kNoteY, sc::kWidth, sc::kNoteY + 20, sc::kBackgroundRgb), 150,
+                 "the note line has text");
+    CheckAtLeast(v.Count(0, sc::kBottomBandY, sc::kWidth, sc::kHeight, sc::kBandRgb),
+                 sc::kWidth * (sc::kHeight - sc::kBottomBandY) / 2, "the bottom band is mostly its colour");
+    std::string lit;
+    for (int k = 0; k < sc::kSceneCount; ++k) {
+        const int x = sc::kIndicatorX + k * sc::kIndicatorStep, y = sc::kIndicatorY;
+        const bool filled = v.Count(x, y, x + sc::kIndicatorBox, y + sc::kIndicatorBox, sc::kGoldRgb) ==
+                            sc::kIndicatorBox * sc::kIndicatorBox;
+        if (filled) lit += " " + std::to_string(k + 1);
+        if (k != scene - 1) {
+            const sc::Rgb unlit{150, 150, 150};
+            const bool outlined = v.Count(x, y, x + sc::kIndicatorBox, y + 1, unlit) == sc::kIndicatorBox &&
+                                  v.Is(x + 8, y + 8, sc::kBandRgb);
+            if (!outlined) lit += " (" + std::to_string(k + 1) + " not an outline)";
+        }
+    }
+    Check(lit == " " + std::to_string(scene), "the indicator shows scene " + std::to_string(scene) + " (lit:" + lit + ")");
+    const sc::Rgb white{255, 255, 255}, black{0, 0, 0};
+    CheckAtLeast(v.Count(sc::kHelpX, sc::kHelpY, sc::kWidth, sc::kHelpY + 16, white), 1500,
+                 "the keys line is on an opaque white box");
+    CheckAtLeast(v.Count(sc::kHelpX, sc::kHelpY, sc::kWidth, sc::kHelpY + 16, black), 200, "in black text");
+}
+
+void CheckScene(const View& v, int scene) {
+    using namespace sc;
+    const Rgb white{255, 255, 255}, black{0, 0, 0};
+    switch (scene) {
+        case 1: {  // the palette
+            const int x1 = kGridX + 16 * kGridCell, y1 = kGridY + 16 * kGridCell;
+            CheckAtLeast(long(v.Distinct(kGridX, kGridY, x1, y1)), 200, "the swatches show the palette's colours");
+            CheckPixel(v, kGridX + 7, kGridY + 7, black, "swatch 0 is black");
+            // Swatch i lies in column i % 16 of row i / 16; rows 0, 1 and 15 keep their brightness.
+            auto swatch = [&](int i, Rgb c, const std::string& what) {
+                CheckPixel(v, kGridX + (i % 16) * kGridCell + 7, kGridY + (i / 16) * kGridCell + 7, c, what);
+            };
+            swatch(15, Rgb{90, 90, 90}, "swatch 15 is grey 90");
+            swatch(Cube(0, 0, 0), black, "swatch 26 is the cube's black");
+            swatch(Cube(0, 0, 5), Rgb{0, 0, 255}, "swatch 31 is blue");
+            swatch(kGold, kGoldRgb, "swatch 245 is gold");
+            swatch(255, white, "swatch 255 is white");
+            break;
+        }
+        case 2: {  // fills, outlines, clipped copies
+            CheckPixel(v, kRedX + 10, kRedY + 10, kRedRgb, "FillRect");
+            CheckPixel(v, kGreenX + kSwatchW - 1, kGreenY + kSwatchH - 1, kGreenRgb, "FillRectIndex");
+            CheckPixel(v, kHoleX + 2, kHoleY + 2, kBlueRgb, "the fill around the hole");
+            CheckPixel(v, kHoleX + kSwatchW / 2, kHoleY + kSwatchH / 2, black, "ClearRect");
+            CheckPixel(v, kFramesX, kFramesY + 20, CubeRgb(5, 5, 0), "the outermost FrameRect");
+            CheckPixel(v, kFramesX + 3, kFramesY + 20, kBackgroundRgb, "inside it");
+            CheckPixel(v, kFramesX + 6, kFramesY + 20, CubeRgb(5, 2, 0), "the next FrameRect");
+            CheckAtLeast(v.Count(kClipPanelX - 40, kClipPanelY - 40, kClipPanelX + kClipPanelW + 40,
+                                 kClipPanelY + kClipPanelH + 40, kGoldRgb),
+                         400, "the clip rectangle's outline");
+            break;
+        }
+        case 3:  // font text: each line's colour in its band
+            CheckAtLeast(v.Count(0, kLatinTop, kWidth, kLatinBottom, kLatinRgb), 1500, "the bold Latin line");
+            CheckAtLeast(v.Count(0, kLatinTop, kWidth, kLatinBottom, black), 800, "its shadow");
+            CheckAtLeast(v.Count(0, kItalicTop, kWidth, kItalicBottom, kItalicRgb), 800, "the italic Latin line");
+            CheckAtLeast(v.Count(0, kGothicTop, kWidth, kGothicBottom, kGothicRgb), 1500, "the Gothic Japanese line");
+            CheckAtLeast(v.Count(0, kMinchoTop, kWidth, kMinchoBottom, kMinchoRgb), 1000, "the Mincho Japanese line");
+            CheckAtLeast(v.Count(kSpinX - 110, kSpinY - 110, kSpinX + 110, std::min(kSpinY + 110, kContentBottom),
+                                 kSpinRgb),
+                         500, "the turning line");
+            break;
+        case 4:  // circles
+            CheckPixel(v, kTargetX, kTargetY, kTargetCentreRgb, "the target's centre");
+            CheckPixel(v, kTargetX + 100, kTargetY, white, "its outer ring");
+            CheckPixel(v, kTargetX + 84, kTargetY, kTargetCentreRgb, "its second ring");
+            CheckPixel(v, kTargetX - 130, kTargetY, kBackgroundRgb, "outside it");
+            CheckPixel(v, kOrbitX, kOrbitY, kGoldRgb, "the middle circle");
+            break;
+        case 5: {  // a bitmap file
+            const int x1 = kPictureX + kPictureW, y1 = kPictureY + kPictureH;
+            CheckAtLeast(long(v.Distinct(kPictureX, kPictureY, x1, y1)), 40, "the picture's colours");
+            const double skyRed = v.Mean(kPictureX, kPictureY, x1, kPictureY + 40, 0);
+            const double skyBlue = v.Mean(kPictureX, kPictureY, x1, kPictureY + 40, 2);
+            Check(skyBlue > skyRed + 80, "the sky is blue (red " + std::to_string(int(skyRed)) + ", blue " +
+                                             std::to_string(int(skyBlue)) + ")");
+            const double grassGreen = v.Mean(kPictureX, y1 - 12, kPictureX + 60, y1, 1);
+            const double grassRed = v.Mean(kPictureX, y1 - 12, kPictureX + 60, y1, 0);
+            Check(grassGreen > grassRed + 50, "the grass is green");
+            CheckAtLeast(long(v.Distinct(kPanX, kPanY, kPanX + kPanW, kPanY + kPanH)), 20, "the moving window");
+            CheckAtLeast(v.CountNot(kPanX, kPanY, kPanX + kPanW, kPanY + kPanH, kBackgroundRgb),
+                         kPanW * kPanH * 9 / 10, "the moving window is filled");
+            break;
+        }
+        case 6: {  // tile font
+            CheckAtLeast(v.Count(kSheetX, kSheetY, kSheetX + 592, kSheetY + 8, kTileTopRgb), 400, "the sheet's glyph tops");
+            CheckAtLeast(v.Count(kSheetX, kSheetY + 8, kSheetX + 592, kSheetY + 16, kTileBottomRgb), 400,
+                         "the sheet's glyph bottoms");
+            CheckAtLeast(v.Count(0, kTileLineY, kWidth, kTileLineY + 16, kTileTopRgb), 150, "the plain line's glyphs");
+            CheckAtLeast(v.Count(0, kTileLineY, kWidth, kTileLineY + 16, black), 2000, "its cells copied whole");
+            CheckAtLeast(v.Count(0, kKeyedLineY, kWidth, kKeyedLineY + 16, kTileTopRgb), 150, "the keyed line's glyphs");
+            Check(v.Count(0, kKeyedLineY, kWidth, kKeyedLineY + 16, black) == 0, "the keyed line leaves index 0 out");
+            CheckAtLeast(v.Count(0, kScrollY, kWidth, kBounceY + 40, kTileTopRgb), 100, "the moving lines' glyphs");
+            break;
+        }
+        default: {  // the effects: the block (or the emblem) over the background, a status line in tiles
+            const int y0 = kContentBottom - 24;
+            CheckAtLeast(v.Count(0, y0, kWidth / 2, y0 + 16, kTileTopRgb), 60, "the status line in tiles");
+            if (scene == 7) {
+                CheckAtLeast(v.Count(60, 130, 230, 300, kGoldRgb), 600, "the turning emblem's gold ring");
+                CheckAtLeast(v.CountNot(340, 110, 620, 400, kBackgroundRgb), 20000, "the turning block");
+            } else if (scene == 8) {
+                CheckAtLeast(v.Count(520, 150, 616, 246, kGoldRgb), 40, "the level's cell in the order");
+            } else {
+                CheckAtLeast(long(v.Distinct(kEffectX, kEffectY, kEffectX + 320, kEffectY + 240)), 20,
+                             "the block's colours");
+                CheckAtLeast(v.CountNot(kEffectX, kEffectY, kEffectX + 320, kEffectY + 240, kBackgroundRgb),
+                             320 * 240 * 9 / 10, "the block is filled");
+            }
+            break;
+        }
+    }
+}
+
+int Showcase(const Image& shot, int scene, int argc, char** argv) {
+    View v;
+    if (!PlaceShowcase(shot, argc, argv, 4, &v)) return 1;
+    if (scene < 1 || scene > sc::kSceneCount) return std::fprintf(stderr, "shotcheck: no scene %d\n", scene), 2;
+    if (argc < 6) {
+        long lit = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                if (x >= v.left && x < v.left + sc::kWidth * v.scale && y >= v.top && y < v.top + sc::kHeight * v.scale)
+                    continue;
+                const unsigned char* c = shot.At(x, y);
+                if (c[0] | c[1] | c[2]) ++lit;
+            }
+        Check(lit == 0, "the margin around the picture is black (" + std::to_string(lit) + " lit)");
+    }
+    CheckFrame(v, scene);
+    CheckScene(v, scene);
+    return failures ? 1 : 0;
+}
+
+int ShowcaseMoved(const Image& a, const Image& b, int argc, char** argv) {
+    Check(a.width == b.width && a.height == b.height, "both screenshots have the same size");
+    View va, vb;
+    if (failures || !PlaceShowcase(a, argc, argv, 4, &va) || !PlaceShowcase(b, argc, argv, 4, &vb)) return 1;
+    long changed = 0;
+    for (int y = sc::kContentTop; y < sc::kContentBottom; ++y)
+        for (int x = 0; x < sc::kWidth; ++x) {
+            const unsigned char *p = va.At(x, y), *q = vb.At(x, y);
+            changed += p[0] != q[0] || p[1] != q[1] || p[2] != q[2];
+        }
+    CheckAtLeast(changed, 200, "content pixels changed between the screenshots");
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +424,17 @@ int main(int argc, char** argv) {
             return std::fprintf(stderr, "shotcheck: cannot read the screenshots\n"), 2;
         return Changed(a, b);
     }
-    std::fprintf(stderr, "usage: shotcheck picture SHOT.ppm | shotcheck changed A.ppm B.ppm\n");
+    if (command == "showcase" && (argc == 4 || argc == 6)) {
+        if (!ReadPpm(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
+        return Showcase(a, std::atoi(argv[3]), argc, argv);
+    }
+    if (command == "showcase-moved" && (argc == 4 || argc == 6)) {
+        if (!ReadPpm(argv[2], &a) || !ReadPpm(argv[3], &b))
+            return std::fprintf(stderr, "shotcheck: cannot read the screenshots\n"), 2;
+        return ShowcaseMoved(a, b, argc, argv);
+    }
+    std::fprintf(stderr,
+                 "usage: shotcheck picture SHOT.ppm | shotcheck changed A.ppm B.ppm |\n"
+                 "       shotcheck showcase SHOT.ppm N [X Y] | shotcheck showcase-moved A.ppm B.ppm [X Y]\n");
     return 2;
 }

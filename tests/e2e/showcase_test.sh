@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The showcase end to end on a virtual X server (Xvfb, 1024 x 768, no window
+# manager), driven by real key presses: Right, Space and Return step forward
+# through all ten scenes, Right wraps round, Left steps back, a digit jumps,
+# Escape ends it with status 1. Each scene is checked from a screenshot
+# (shotcheck showcase: bands, indicator, the scene's own colours and text
+# bands) and from a second one a moment later (its animation moved). Then the
+# windowed mode: the picture lies in its window at 1:1.
+#
+# Usage: showcase_test.sh DIR-OF-NOISE-DEMO BUILD-DIR
+# QZ_SHOWCASE_SHOTS=DIR saves one picture per scene there (scene-01.png ..),
+# as README shows them (scripts/showcase_shots.sh).
+# QZ_E2E_KEEP=1 keeps the work directory (screenshots, logs).
+set -uo pipefail
+
+prog="$2/examples/showcase/showcase"
+shotcheck="$2/tests/qz_shotcheck"
+if [ ! -x "$prog" ]; then
+  echo "skipped: no $prog (examples not built)"
+  exit 0
+fi
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
+done
+[ -x "$shotcheck" ] || { echo "FAIL: no $shotcheck"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qz-showcase.XXXXXX")
+shots="${QZ_SHOWCASE_SHOTS:-}"
+[ -n "$shots" ] && mkdir -p "$shots"
+xvfb_pid=""
+prog_pid=""
+failed=0
+
+cleanup() {
+  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ "${QZ_E2E_KEEP:-}" = 1 ] || [ "$failed" != 0 ]; then
+    echo "work directory kept: $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() { echo "FAIL: $*"; failed=1; }
+pass() { echo "ok: $*"; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
+[ -s "$work/displayfd" ] || { fail "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/displayfd")"
+
+shot() { import -window root -depth 8 "$work/$1.ppm" 2>>"$work/import.log"; }
+
+# A real key press: down, held a little (the program looks at the keyboard
+# state once a frame), up.
+press() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
+origin=()  # the picture's place, for windowed runs: X Y
+
+# Waits (up to $2 seconds) until a screenshot shows scene $1 faded in; the
+# screenshot is $work/scene-$1.ppm and the check's report $work/scene-$1.check.
+await_scene() {
+  local n=$1 tries=$(( ${2:-8} * 4 ))
+  for _ in $(seq "$tries"); do
+    if ! kill -0 "$prog_pid" 2>/dev/null; then
+      fail "scene $n: the showcase ended by itself"
+      cat "$work/err.log"
+      return 1
+    fi
+    shot "scene-$n" && "$shotcheck" showcase "$work/scene-$n.ppm" "$n" "${origin[@]}" >"$work/scene-$n.check" &&
+      return 0
+    sleep 0.25
+  done
+  fail "scene $n not shown within ${2:-8} s"
+  grep FAIL "$work/scene-$n.check"
+  return 1
+}
+
+# Scene $1 is on show: its animation moves, and (full screen) its picture is saved.
+check_scene() {
+  local n=$1
+  pass "scene $n: $(grep -c '^ok' "$work/scene-$n.check") checks of its picture"
+  sleep 0.4
+  shot "later-$n"
+  if "$shotcheck" showcase-moved "$work/scene-$n.ppm" "$work/later-$n.ppm" "${origin[@]}" >"$work/moved-$n.check"; then
+    pass "scene $n: the animation moves"
+  else
+    fail "scene $n: nothing moved"
+    grep FAIL "$work/moved-$n.check"
+  fi
+  if [ -n "$shots" ] && [ ${#origin[@]} = 0 ]; then
+    local at
+    at=$(sed -n 's/.*picture at (\([0-9]*\), \([0-9]*\)), scale 1$/+\1+\2/p' "$work/scene-$n.check")
+    [ -n "$at" ] && convert "$work/scene-$n.ppm" -crop "640x480$at" +repage "$shots/scene-$(printf %02d "$n").png"
+  fi
+}
+
+# Waits up to 3 s for the showcase to end; checks status 1 and a silent end.
+expect_exit() {
+  local what=$1 status=0
+  for _ in $(seq 30); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$prog_pid" 2>/dev/null; then
+    fail "$what did not end the showcase"
+    kill "$prog_pid"; wait "$prog_pid" 2>/dev/null; prog_pid=""
+    return
+  fi
+  wait "$prog_pid" || status=$?
+  prog_pid=""
+  [ "$status" = 1 ] && pass "$what ends the showcase with status 1" || fail "$what: exit status $status"
+  if [ -s "$work/err.log" ]; then
+    fail "unexpected output"
+    cat "$work/err.log"
+  fi
+}
+
+# ---- full screen: every scene, forward, round and back ----
+"$prog" >"$work/out.log" 2>"$work/err.log" &
+prog_pid=$!
+xdotool mousemove 512 384
+if await_scene 1 20; then
+  check_scene 1
+  keys=(x Right space Return Right Right Right Right Right Right)
+  for n in $(seq 2 10); do
+    press "${keys[$((n - 1))]}"
+    await_scene "$n" || break
+    check_scene "$n"
+  done
+  press Right && await_scene 1 && pass "Right after the last scene wraps to the first"
+  press Left && await_scene 10 && pass "Left steps back"
+  press 4 && await_scene 4 && pass "a digit jumps to its scene"
+fi
+press Escape
+expect_exit Escape
+
+# ---- windowed: the picture at 1:1 inside its window ----
+"$prog" --windowed --scene 6 >"$work/out.log" 2>"$work/err.log" &
+prog_pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name . 2>/dev/null | head -n1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+if [ -n "$win" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  echo "window at $X, $Y, $WIDTH x $HEIGHT"
+  [ "$WIDTH" = 646 ] && [ "$HEIGHT" = 504 ] && pass "windowed: the window has room for 640 x 480" ||
+    fail "windowed: the window is $WIDTH x $HEIGHT"
+  # Border and margin on the left, border, caption and margin on top.
+  origin=($((X + 3)) $((Y + 21)))
+  xdotool mousemove $((X + 320)) $((Y + 260))
+  if await_scene 6 20; then
+    check_scene 6
+    press Right && await_scene 7 && pass "windowed: Right steps on"
+  fi
+else
+  fail "windowed: no window"
+fi
+press Escape
+expect_exit "Escape (windowed)"
+
+[ "$failed" = 0 ] && echo "showcase end to end: all checks passed"
+exit $failed
