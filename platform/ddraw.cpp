@@ -92,6 +92,7 @@ HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer) {
     if (!out) return DDERR_INVALIDPARAMS;
     *out = nullptr;
     REFUSE_IF("DirectDrawCreate", nullptr);
+    if (!host::Current().HasDisplay()) return DDERR_GENERIC;  // no display driver at all
     if (outer) return DDERR_INVALIDPARAMS;
     *out = new IDirectDraw();
     return DD_OK;

@@ -287,21 +287,28 @@ TEST_F(NoiseDemo, StartUpOpensWindowAndDisplayAndWritesFps0) {
 }
 
 TEST_F(NoiseDemo, StartUpFailuresEndWithTheirMessage) {
+    const char* noWindow = ": ウィンドウを作成出来ません。\n$";
+    const char* noDisplay = ": DirectDrawを初期化出来ません\\(;;\n$";
     struct Case {
-        const char* call;
+        const char* refused;  // or null: no display at all
         const char* shown;
     } cases[] = {
-        {"RegisterClassA", ": ウィンドウを作成出来ません。\n$"},
-        {"DirectDrawCreate", ": DirectDrawを初期化出来ません\\(;;\n$"},
-        {"IDirectDraw::CreateSurface", ": DirectDrawを初期化出来ません\\(;;\n$"},
+        {"RegisterClassA", noWindow},
+        {"DirectDrawCreate", noDisplay},
+        {"IDirectDraw::CreateSurface", noDisplay},
+        {nullptr, noDisplay},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.call);
-        seam::Refuse(c.call, DDERR_GENERIC);
+        SCOPED_TRACE(c.refused ? c.refused : "no display");
+        if (c.refused)
+            seam::Refuse(c.refused, DDERR_GENERIC);
+        else
+            Host().hasDisplay = false;
         HINSTANCE prevInstance = nullptr;
         int showCommand = SW_SHOWDEFAULT;
         EXPECT_EXIT(StartUp(&prevInstance, &showCommand), ::testing::ExitedWithCode(1), c.shown);
         seam::ClearRefusals();
+        Host().hasDisplay = true;
     }
 }
 

@@ -34,6 +34,8 @@ public:
     virtual const char* Name() const = 0;
 
     // ---- display ----
+    // False when no display can be opened: DirectDrawCreate then finds no driver.
+    virtual bool HasDisplay() { return true; }
     virtual void DesktopSize(int* width, int* height) = 0;
     // Exclusive full screen at width x height; false when the mode cannot be set.
     virtual bool SetDisplayMode(int width, int height, int bitsPerPixel) = 0;

@@ -26,6 +26,7 @@ public:
     RECT WindowRect() override { return windowRect; }
     void SetCursorVisible(bool visible) override { cursorVisible = visible; }
 
+    bool HasDisplay() override { return hasDisplay; }
     bool PollEvent(InputEvent* event) override;
     // Scripted input is all there is: with an empty script nothing will come.
     bool WaitEvent(int) override { return !script.empty(); }
@@ -41,6 +42,7 @@ public:
     std::deque<InputEvent> script;
     int desktopWidth = 1024, desktopHeight = 768;
     bool refuseDisplayMode = false;
+    bool hasDisplay = true;
     int modeWidth = 0, modeHeight = 0, modeBits = 0;
     bool windowOpen = false, windowVisible = false, cursorVisible = true;
     std::string windowTitle;

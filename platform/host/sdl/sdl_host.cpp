@@ -132,6 +132,8 @@ public:
     const char* Name() const override { return "sdl"; }
 
     // ---- display ----
+    bool HasDisplay() override { return Video(); }
+
     void DesktopSize(int* width, int* height) override {
         SDL_DisplayMode mode;
         if (Video() && SDL_GetDesktopDisplayMode(Display(), &mode) == 0) {
