@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The noise demo end to end, in a real X window on a virtual X server (Xvfb):
+# the picture is checked from screenshots, and real key presses and a real
+# click must end the program with status 1.
+#
+# Usage: noise_demo_test.sh DIR-OF-NOISE-DEMO BUILD-DIR
+# Needs Xvfb, xdotool and ImageMagick (scripts/setup.sh test).
+# QZ_E2E_SHOT=path.png also saves a screenshot of the running demo there (640x480).
+# QZ_E2E_KEEP=1 keeps the work directory (screenshots, logs).
+set -uo pipefail
+
+demo="$1/noise-demo"
+shotcheck="$2/tests/qz_shotcheck"
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
+done
+[ -x "$demo" ] || { echo "FAIL: no $demo"; exit 1; }
+[ -x "$shotcheck" ] || { echo "FAIL: no $shotcheck"; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qz-e2e.XXXXXX")
+xvfb_pid=""
+demo_pid=""
+failed=0
+
+cleanup() {
+  stop_demo
+  stop_x
+  if [ "${QZ_E2E_KEEP:-}" = 1 ] || [ "$failed" != 0 ]; then
+    echo "work directory kept: $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() { echo "FAIL: $*"; failed=1; }
+pass() { echo "ok: $*"; }
+
+# Starts a virtual X server of the given size on a free display number (the
+# server picks it and reports it when ready).
+start_x() {
+  stop_demo
+  stop_x
+  rm -f "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/displayfd" ] || { fail "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/displayfd")"
+  echo "-- Xvfb $1 on $DISPLAY"
+}
+
+stop_x() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  fi
+}
+
+# Ends the demo if it still runs (TERM, then KILL after 2 s).
+stop_demo() {
+  [ -n "$demo_pid" ] || return 0
+  kill "$demo_pid" 2>/dev/null
+  for _ in $(seq 20); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$demo_pid" 2>/dev/null
+  wait "$demo_pid" 2>/dev/null
+  demo_pid=""
+}
+
+shot() { import -window root -depth 8 "ppm:$1" 2>>"$work/import.log"; }
+
+# Starts the demo and waits (up to 15 s) until a screenshot passes the picture
+# checks; the last screenshot is $work/$1.ppm.
+start_demo() {
+  local name=$1
+  "$demo" >"$work/$name.out" 2>"$work/$name.err" &
+  demo_pid=$!
+  for _ in $(seq 60); do
+    sleep 0.25
+    if ! kill -0 "$demo_pid" 2>/dev/null; then
+      fail "$name: the demo ended by itself"
+      cat "$work/$name.err"
+      wait "$demo_pid"; demo_pid=""
+      return 1
+    fi
+    shot "$work/$name.ppm" && "$shotcheck" picture "$work/$name.ppm" >"$work/$name.check" && return 0
+  done
+  fail "$name: no picture of the demo within 15 s"
+  cat "$work/$name.check"
+  stop_demo
+  return 1
+}
+
+# Waits up to 3 s for the demo to end; checks status 1 and that no message was shown.
+expect_exit() {
+  local name=$1 status=0
+  for _ in $(seq 30); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$demo_pid" 2>/dev/null; then
+    fail "$name: the demo is still running 3 s later"
+    stop_demo
+    return
+  fi
+  wait "$demo_pid" || status=$?
+  demo_pid=""
+  if [ "$status" = 1 ]; then pass "$name ends the demo with status 1"; else fail "$name: exit status $status"; fi
+  if [ -s "$work/$name.err" ]; then
+    fail "$name: unexpected output"
+    cat "$work/$name.err"
+  fi
+}
+
+# ---- a 960x720 screen: the picture at scale 3, noise that moves, Escape ----
+start_x 960x720
+if start_demo escape; then
+  cat "$work/escape.check"
+  pass "the picture fills the screen at scale 3 with noise, black odd rows and the FPS box"
+  if [ -n "${QZ_E2E_SHOT:-}" ]; then
+    sleep 1.5  # past the first FPS update
+    shot "$work/readme.ppm" && convert "$work/readme.ppm" -sample 640x480 "$QZ_E2E_SHOT" &&
+      echo "screenshot saved: $QZ_E2E_SHOT"
+  fi
+  sleep 0.3
+  shot "$work/later.ppm"
+  if "$shotcheck" changed "$work/escape.ppm" "$work/later.ppm"; then
+    pass "the noise changes from frame to frame"
+  else
+    fail "the noise does not change"
+  fi
+  xdotool mousemove 480 360 key Escape
+  expect_exit Escape
+fi
+
+if start_demo pause; then
+  xdotool mousemove 480 360 key Pause
+  expect_exit Pause
+fi
+
+if start_demo rightclick; then
+  xdotool mousemove 480 360 click 3
+  expect_exit "a right click"
+fi
+
+# ---- an 800x600 screen: scale 2, centred on black ----
+start_x 800x600
+if start_demo centred; then
+  cat "$work/centred.check"
+  grep -q "picture at (80, 60), scale 2" "$work/centred.check" && pass "the picture is centred at scale 2" ||
+    fail "the picture is not centred at scale 2"
+  xdotool mousemove 400 300 key Escape
+  expect_exit "Escape on 800x600"
+fi
+# Closing the window (Alt+F4 asks the window to close).
+if start_demo close; then
+  xdotool mousemove 400 300 key alt+F4
+  expect_exit "closing the window"
+fi
+stop_x
+
+# ---- no display at all: the display cannot be opened ----
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$demo" >"$work/nodisplay.out" 2>"$work/nodisplay.err" </dev/null || status=$?
+if [ "$status" = 1 ]; then pass "without a display the demo ends with status 1"; else fail "without a display: status $status"; fi
+if grep -q 'DirectDrawを初期化出来ません(;;' "$work/nodisplay.err"; then
+  pass "and says DirectDrawを初期化出来ません(;;"
+else
+  fail "without a display the message is missing"
+  cat "$work/nodisplay.err"
+fi
+
+if [ "$failed" = 0 ]; then echo "noise demo end to end: all checks passed"; exit 0; fi
+exit 1
