@@ -6,6 +6,7 @@
 
 #include "platform/gdi_surface.h"
 #include "platform/host/host.h"
+#include "platform/pixels.h"
 #include "platform/seams.h"
 
 namespace {
@@ -22,6 +23,8 @@ bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 struct RectText {
     char text[64];
     explicit RectText(const RECT* r) {
+        text[0] = 0;
+        if (!seam::Logging()) return;  // formatted only for the call log
         if (r)
             std::snprintf(text, sizeof text, "{%d,%d,%d,%d}", r->left, r->top, r->right, r->bottom);
         else
@@ -35,9 +38,14 @@ struct RectText {
         if (seam::Refused(name, object, &refusedWith_)) return refusedWith_; \
     } while (0)
 
-// Copies a w x h block row by row; safe when both blocks lie on one surface
-// and overlap.
+// True when the blocks' spans of memory meet (both on one surface).
+bool Overlap(const BYTE* dst, int dstPitch, const BYTE* src, int srcPitch, int h) {
+    return dst < src + std::ptrdiff_t(h) * srcPitch && src < dst + std::ptrdiff_t(h) * dstPitch;
+}
+
+// Copies a w x h block; safe when both blocks lie on one surface and overlap.
 void CopyBlock(BYTE* dst, int dstPitch, const BYTE* src, int srcPitch, int w, int h) {
+    if (!Overlap(dst, dstPitch, src, srcPitch, h)) return pixels::Best().copy(dst, dstPitch, src, srcPitch, w, h);
     if (dst > src) {
         for (int y = h - 1; y >= 0; --y)
             std::memmove(dst + std::ptrdiff_t(y) * dstPitch, src + std::ptrdiff_t(y) * srcPitch, size_t(w));
@@ -48,21 +56,17 @@ void CopyBlock(BYTE* dst, int dstPitch, const BYTE* src, int srcPitch, int w, in
 }
 
 // A copy that leaves out source pixels equal to `key`. Overlapping blocks on one
-// surface are copied through a row buffer.
+// surface go row by row through a row buffer on the stack (no surface is wider
+// than kMaxSide), in the order that reads every row before it is written.
 void CopyBlockKeyed(BYTE* dst, int dstPitch, const BYTE* src, int srcPitch, int w, int h, BYTE key) {
-    const bool overlap = dst < src + std::ptrdiff_t(h) * srcPitch && src < dst + std::ptrdiff_t(h) * dstPitch;
-    std::vector<BYTE> row;
-    if (overlap) row.resize(size_t(w));
+    if (!Overlap(dst, dstPitch, src, srcPitch, h))
+        return pixels::Best().copyKeyed(dst, dstPitch, src, srcPitch, w, h, key);
+    BYTE row[kMaxSide];
+    const int width = std::min(w, kMaxSide);
     for (int yy = 0; yy < h; ++yy) {
-        const int y = (overlap && dst > src) ? h - 1 - yy : yy;
-        const BYTE* s = src + std::ptrdiff_t(y) * srcPitch;
-        BYTE* d = dst + std::ptrdiff_t(y) * dstPitch;
-        if (overlap) {
-            std::memcpy(row.data(), s, size_t(w));
-            s = row.data();
-        }
-        for (int x = 0; x < w; ++x)
-            if (s[x] != key) d[x] = s[x];
+        const int y = dst > src ? h - 1 - yy : yy;
+        std::memcpy(row, src + std::ptrdiff_t(y) * srcPitch, size_t(width));
+        pixels::Best().copyKeyed(dst + std::ptrdiff_t(y) * dstPitch, 0, row, 0, width, 1, key);
     }
 }
 
@@ -366,14 +370,8 @@ HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* sr
         if (!fx || fx->dwSize != kBltFxSize) return DDERR_INVALIDPARAMS;
         const RECT r = dstRect ? *dstRect : whole;
         if (!InsideSurface(r)) return DDERR_INVALIDRECT;
-        const BYTE colour = BYTE(fx->dwFillColor);
-        const int w = r.right - r.left;
-        BYTE* row = pixels_.data() + std::ptrdiff_t(r.top) * pitch_ + r.left;
-        if (w == pitch_) {
-            std::memset(row, colour, size_t(w) * size_t(r.bottom - r.top));
-        } else {
-            for (int y = r.top; y < r.bottom; ++y, row += pitch_) std::memset(row, colour, size_t(w));
-        }
+        pixels::Best().fill(pixels_.data() + std::ptrdiff_t(r.top) * pitch_ + r.left, pitch_, r.right - r.left,
+                            r.bottom - r.top, BYTE(fx->dwFillColor));
         ShowIfPrimary(false);
         return DD_OK;
     }

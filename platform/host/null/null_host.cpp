@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/convert.h"
 #include "platform/user.h"
 
 namespace host {
@@ -25,13 +26,18 @@ void NullHost::RestoreDisplayMode() { modeWidth = modeHeight = modeBits = 0; }
 void NullHost::ShowFrame(const Frame& frame, bool flip) {
     if (frame.width <= 0 || frame.height <= 0) return;
     const size_t size = size_t(frame.width) * size_t(frame.height);
-    if (lastPixels.size() != size) lastPixels.resize(size);
+    if (lastPixels.size() != size) {
+        lastPixels.resize(size);
+        lastArgb.resize(size);
+    }
     for (int y = 0; y < frame.height; ++y)
         std::memcpy(&lastPixels[size_t(y) * frame.width], frame.pixels + ptrdiff_t(y) * frame.pitch,
                     size_t(frame.width));
     lastWidth = frame.width;
     lastHeight = frame.height;
     std::memcpy(lastPalette, frame.palette, sizeof lastPalette);
+    ToArgb(lastArgb.data(), std::ptrdiff_t(frame.width) * 4, lastPixels.data(), frame.width, frame.width,
+           frame.height, lastPalette);
     ++framesShown;
     if (flip) ++flips;
 }

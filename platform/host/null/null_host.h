@@ -2,6 +2,7 @@
 // input is scripted, for tests.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -49,8 +50,10 @@ public:
     RECT windowRect = {0, 0, 0, 0};
     int vblankWaits = 0;
     // The last shown frame, copied: width x height pixels (pitch = width) and
-    // the palette it was shown with.
+    // the palette it was shown with; lastArgb holds it as a real window shows
+    // it, converted to ARGB8888 (0xFFRRGGBB words) as the SDL host does.
     std::vector<BYTE> lastPixels;
+    std::vector<std::uint32_t> lastArgb;
     int lastWidth = 0, lastHeight = 0;
     PALETTEENTRY lastPalette[256] = {};
     int framesShown = 0, flips = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/convert.h"
 #include "platform/user.h"
 
 namespace host {
@@ -175,18 +176,11 @@ public:
     void ShowFrame(const Frame& frame, bool flip) override {
         if (!renderer_ || !frame.pixels || frame.width <= 0 || frame.height <= 0 || !frame.palette) return;
         if (!EnsureTexture(frame.width, frame.height)) return;
-        Uint32 lut[256];
-        for (int i = 0; i < 256; ++i)
-            lut[i] = 0xFF000000u | Uint32(frame.palette[i].peRed) << 16 | Uint32(frame.palette[i].peGreen) << 8 |
-                     Uint32(frame.palette[i].peBlue);
         void* texels;
         int texPitch;
         if (SDL_LockTexture(texture_, nullptr, &texels, &texPitch) != 0) return;
-        for (int y = 0; y < frame.height; ++y) {
-            const BYTE* src = frame.pixels + std::ptrdiff_t(y) * frame.pitch;
-            Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(texels) + std::ptrdiff_t(y) * texPitch);
-            for (int x = 0; x < frame.width; ++x) dst[x] = lut[src[x]];
-        }
+        ToArgb(static_cast<std::uint32_t*>(texels), texPitch, frame.pixels, frame.pitch, frame.width, frame.height,
+               frame.palette);
         SDL_UnlockTexture(texture_);
         Draw();
         if (flip)
