@@ -550,8 +550,14 @@ void Trim() {
     }
 }
 
+// Code points of the text being drawn. Room for a line of the usual length is
+// made once, so that drawing a line every frame takes no heap memory.
 std::vector<char32_t>& Scratch() {
-    static auto* points = new std::vector<char32_t>;
+    static auto* points = [] {
+        auto* v = new std::vector<char32_t>;
+        v->reserve(256);
+        return v;
+    }();
     return *points;
 }
 

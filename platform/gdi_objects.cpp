@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/gdi_internal.h"
 #include "platform/seams.h"
@@ -15,6 +16,15 @@ struct Registry {
     std::unordered_set<const GdiObject*> objects;  // stock ones included
     std::unordered_set<const DeviceContext*> dcs;
     int live = 0;  // non-stock objects and DCs
+    // Released DCs and their registry entries, kept for the next DCs: a DC taken
+    // and released every frame costs no heap allocation after the first.
+    static constexpr std::size_t kSpares = 8;
+    std::vector<DeviceContext*> spareDCs;
+    std::vector<decltype(dcs)::node_type> spareNodes;
+    Registry() {
+        spareDCs.reserve(kSpares);
+        spareNodes.reserve(kSpares);
+    }
 };
 Registry& R() {
     static Registry* registry = new Registry;
@@ -101,26 +111,46 @@ void MakeStockObjects() {
 
 DeviceContext* NewDC() {
     MakeStockObjects();
-    auto* dc = new DeviceContext;
+    Registry& r = R();
+    DeviceContext* dc;
+    if (!r.spareDCs.empty()) {
+        dc = r.spareDCs.back();
+        r.spareDCs.pop_back();
+        *dc = DeviceContext{};
+    } else {
+        dc = new DeviceContext;
+    }
     dc->font = static_cast<FontObject*>(stock[SYSTEM_FONT]);
     dc->brush = static_cast<BrushObject*>(stock[WHITE_BRUSH]);
     dc->pen = static_cast<PenObject*>(stock[BLACK_PEN]);
     ++dc->font->selections;
     ++dc->brush->selections;
     ++dc->pen->selections;
-    R().dcs.insert(dc);
-    ++R().live;
+    if (!r.spareNodes.empty()) {
+        auto node = std::move(r.spareNodes.back());
+        r.spareNodes.pop_back();
+        node.value() = dc;
+        r.dcs.insert(std::move(node));
+    } else {
+        r.dcs.insert(dc);
+    }
+    ++r.live;
     return dc;
 }
 
 void FreeDC(DeviceContext* dc) {
-    R().dcs.erase(dc);
-    --R().live;
+    Registry& r = R();
+    auto node = r.dcs.extract(dc);
+    if (!node.empty() && r.spareNodes.size() < Registry::kSpares) r.spareNodes.push_back(std::move(node));
+    --r.live;
     Deselect(dc->font);
     Deselect(dc->brush);
     Deselect(dc->pen);
     Deselect(dc->bitmap);
-    delete dc;
+    if (r.spareDCs.size() < Registry::kSpares)
+        r.spareDCs.push_back(dc);
+    else
+        delete dc;
 }
 
 bool Refused(const char* call, const void* object) {

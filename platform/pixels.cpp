@@ -2,8 +2,8 @@
 //
 // Rows shorter than a vector go by smaller stores; a row's last partial vector
 // is handled by one more vector ending at the row's end (overlapping what was
-// written, which writes the same values again) or, with AVX-512, by masked
-// loads and stores. A block whose rows lie back to back (w equal to both
+// written, which writes the same values again), or in the AVX-512 colour-keyed
+// copy by a masked load and store. A block whose rows lie back to back (w equal to both
 // pitches) goes to the C library's memset / memcpy as one run.
 #include "platform/pixels.h"
 
@@ -146,24 +146,25 @@ __attribute__((target("avx2"))) inline void CopyKeyedRowAvx2(BYTE* d, const BYTE
 }
 
 // ---- AVX-512 rows: masked tails --------------------------------------------------
-#define QZ_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define QZ_AVX512 __attribute__((target("avx512f,avx512bw,avx2")))
 
 QZ_AVX512 inline __mmask64 TailMask(int n) { return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1; }
 
+// Fills and copies end rows with an overlapping vector rather than a masked
+// store: masked stores are slow on some processors that have AVX-512.
 QZ_AVX512 inline void FillRowAvx512(BYTE* d, int n, BYTE value) {
+    if (n < 64) return FillRowAvx2(d, n, value);
     const __m512i v = _mm512_set1_epi8(char(value));
     int x = 0;
     for (; x + 64 <= n; x += 64) _mm512_storeu_si512(d + x, v);
-    if (x < n) _mm512_mask_storeu_epi8(d + x, TailMask(n - x), v);
+    if (x < n) _mm512_storeu_si512(d + n - 64, v);
 }
 
 QZ_AVX512 inline void CopyRowAvx512(BYTE* d, const BYTE* s, int n) {
+    if (n < 64) return CopyRowAvx2(d, s, n);
     int x = 0;
     for (; x + 64 <= n; x += 64) _mm512_storeu_si512(d + x, _mm512_loadu_si512(s + x));
-    if (x < n) {
-        const __mmask64 m = TailMask(n - x);
-        _mm512_mask_storeu_epi8(d + x, m, _mm512_maskz_loadu_epi8(m, s + x));
-    }
+    if (x < n) _mm512_storeu_si512(d + n - 64, _mm512_loadu_si512(s + n - 64));
 }
 
 QZ_AVX512 inline void CopyKeyedRowAvx512(BYTE* d, const BYTE* s, int n, BYTE key) {

@@ -119,8 +119,16 @@ TEST(PaletteConversion, EveryConverterGivesThePlainLoopsWords) {
             const std::vector<std::uint32_t> background(std::size_t(dstWords * h + 16), 0xDEADBEEF);
             std::vector<std::uint32_t> expected = background, actual = background;
             host::ToArgbReference(expected.data(), dstWords * 4, src.data(), srcPitch, w, h, palette);
-            c->toArgb(actual.data(), dstWords * 4, src.data(), srcPitch, w, h, palette);
+            c->toArgb(actual.data(), dstWords * 4, src.data(), srcPitch, w, h, palette, nullptr);
             ASSERT_EQ(expected, actual) << w << " x " << h;
+            // Keeping the 8-bit pixels on the way changes no word.
+            std::vector<BYTE> kept(std::size_t(w) * h + 16, 0xA5), keptExpected = kept;
+            for (int y = 0; y < h; ++y)
+                std::copy_n(&src[std::size_t(y * srcPitch)], w, &keptExpected[std::size_t(y) * w]);
+            actual = background;
+            c->toArgb(actual.data(), dstWords * 4, src.data(), srcPitch, w, h, palette, kept.data());
+            ASSERT_EQ(expected, actual) << w << " x " << h << ", keeping";
+            ASSERT_TRUE(SamePixels(keptExpected, kept, w)) << w << " x " << h;
         }
     }
 }

@@ -22,11 +22,12 @@ void MakeTable(std::uint32_t (&table)[256], const PALETTEENTRY* palette) {
 }
 
 // Eight pixels from one 64-bit read.
-inline void TableRow(std::uint32_t* d, const BYTE* s, int w, const std::uint32_t (&table)[256]) {
+inline void TableRow(std::uint32_t* d, const BYTE* s, int w, const std::uint32_t (&table)[256], BYTE* keep) {
     int x = 0;
     for (; x + 8 <= w; x += 8) {
         std::uint64_t v;
         std::memcpy(&v, s + x, 8);
+        if (keep) std::memcpy(keep + x, &v, 8);
         d[x + 0] = table[v & 0xFF];
         d[x + 1] = table[(v >> 8) & 0xFF];
         d[x + 2] = table[(v >> 16) & 0xFF];
@@ -36,20 +37,28 @@ inline void TableRow(std::uint32_t* d, const BYTE* s, int w, const std::uint32_t
         d[x + 6] = table[(v >> 48) & 0xFF];
         d[x + 7] = table[v >> 56];
     }
-    for (; x < w; ++x) d[x] = table[s[x]];
+    for (; x < w; ++x) {
+        if (keep) keep[x] = s[x];
+        d[x] = table[s[x]];
+    }
 }
 
+// The row of `keep` for row y, or null.
+inline BYTE* KeepRow(BYTE* keep, int w, int y) { return keep ? keep + std::ptrdiff_t(y) * w : nullptr; }
+
 void ToArgbTable(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w, int h,
-                 const PALETTEENTRY* palette) {
+                 const PALETTEENTRY* palette, BYTE* keep) {
     if (w <= 0 || h <= 0) return;
     std::uint32_t table[256];
     MakeTable(table, palette);
-    for (int y = 0; y < h; ++y) TableRow(Row(dst, dstPitch, y), src + std::ptrdiff_t(y) * srcPitch, w, table);
+    for (int y = 0; y < h; ++y)
+        TableRow(Row(dst, dstPitch, y), src + std::ptrdiff_t(y) * srcPitch, w, table, KeepRow(keep, w, y));
 }
 
 // ---- AVX2: eight table words per gather ----------------------------------------------
 __attribute__((target("avx2"))) void ToArgbAvx2(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src,
-                                                std::ptrdiff_t srcPitch, int w, int h, const PALETTEENTRY* palette) {
+                                                std::ptrdiff_t srcPitch, int w, int h, const PALETTEENTRY* palette,
+                                                BYTE* keep) {
     if (w <= 0 || h <= 0) return;
     alignas(32) std::uint32_t table[256];
     MakeTable(table, palette);
@@ -57,12 +66,18 @@ __attribute__((target("avx2"))) void ToArgbAvx2(std::uint32_t* dst, std::ptrdiff
     for (int y = 0; y < h; ++y) {
         std::uint32_t* d = Row(dst, dstPitch, y);
         const BYTE* s = src + std::ptrdiff_t(y) * srcPitch;
+        BYTE* k = KeepRow(keep, w, y);
         int x = 0;
         for (; x + 8 <= w; x += 8) {
-            const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_i32gather_epi32(base, index, 4));
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x));
+            if (k) _mm_storel_epi64(reinterpret_cast<__m128i*>(k + x), bytes);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
+                                _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(bytes), 4));
         }
-        for (; x < w; ++x) d[x] = table[s[x]];
+        for (; x < w; ++x) {
+            if (k) k[x] = s[x];
+            d[x] = table[s[x]];
+        }
     }
 }
 
@@ -100,7 +115,7 @@ QZ_VBMI inline void Convert64(__m512i index, const Planes& p, __m512i (&out)[4])
 }
 
 QZ_VBMI void ToArgbVbmi(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                        int h, const PALETTEENTRY* palette) {
+                        int h, const PALETTEENTRY* palette, BYTE* keep) {
     if (w <= 0 || h <= 0) return;
     alignas(64) BYTE planes[3][256];
     for (int i = 0; i < 256; ++i) {
@@ -118,15 +133,21 @@ QZ_VBMI void ToArgbVbmi(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE*
     for (int y = 0; y < h; ++y) {
         std::uint32_t* d = Row(dst, dstPitch, y);
         const BYTE* s = src + std::ptrdiff_t(y) * srcPitch;
+        BYTE* k = KeepRow(keep, w, y);
         int x = 0;
         for (; x + 64 <= w; x += 64) {
-            Convert64(_mm512_loadu_si512(s + x), p, out);
+            const __m512i index = _mm512_loadu_si512(s + x);
+            if (k) _mm512_storeu_si512(k + x, index);
+            Convert64(index, p, out);
             for (int k = 0; k < 4; ++k) _mm512_storeu_si512(d + x + 16 * k, out[k]);
         }
         if (x < w) {
             // The last pixels of the row: masked loads and stores.
             const int n = w - x;
-            Convert64(_mm512_maskz_loadu_epi8((__mmask64(1) << n) - 1, s + x), p, out);
+            const __mmask64 m = (__mmask64(1) << n) - 1;
+            const __m512i index = _mm512_maskz_loadu_epi8(m, s + x);
+            if (k) _mm512_mask_storeu_epi8(k + x, m, index);
+            Convert64(index, p, out);
             for (int k = 0; k < 4 && 16 * k < n; ++k) {
                 const int m = n - 16 * k >= 16 ? 16 : n - 16 * k;
                 _mm512_mask_storeu_epi32(d + x + 16 * k, __mmask16((1u << m) - 1), out[k]);
@@ -155,9 +176,13 @@ const Table& Sets() {
 }  // namespace
 
 void ToArgbReference(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                     int h, const PALETTEENTRY* palette) {
+                     int h, const PALETTEENTRY* palette, BYTE* keep) {
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) Row(dst, dstPitch, y)[x] = Argb(palette[src[std::ptrdiff_t(y) * srcPitch + x]]);
+        for (int x = 0; x < w; ++x) {
+            const BYTE index = src[std::ptrdiff_t(y) * srcPitch + x];
+            if (keep) keep[std::ptrdiff_t(y) * w + x] = index;
+            Row(dst, dstPitch, y)[x] = Argb(palette[index]);
+        }
 }
 
 const Converter& BestConverter() {

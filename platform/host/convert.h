@@ -16,9 +16,11 @@ namespace host {
 
 struct Converter {
     const char* name;  // "avx512vbmi", "avx2", "table"
-    // h rows of w pixels; pitches in bytes. Source and destination must not overlap.
+    // h rows of w pixels; pitches in bytes. `keep`, when not null, also receives
+    // the 8-bit pixels, rows back to back (w bytes each), in the same pass: a
+    // host that keeps the shown frame reads it once. No two buffers may overlap.
     void (*toArgb)(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                   int h, const PALETTEENTRY* palette);
+                   int h, const PALETTEENTRY* palette, BYTE* keep);
 };
 
 // The converter in use: the fastest one the processor runs.
@@ -27,12 +29,12 @@ const Converter& BestConverter();
 const Converter* AvailableConverters();
 
 inline void ToArgb(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                   int h, const PALETTEENTRY* palette) {
-    BestConverter().toArgb(dst, dstPitch, src, srcPitch, w, h, palette);
+                   int h, const PALETTEENTRY* palette, BYTE* keep = nullptr) {
+    BestConverter().toArgb(dst, dstPitch, src, srcPitch, w, h, palette, keep);
 }
 
 // The plain per-pixel loop that defines the result.
 void ToArgbReference(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                     int h, const PALETTEENTRY* palette);
+                     int h, const PALETTEENTRY* palette, BYTE* keep = nullptr);
 
 }  // namespace host

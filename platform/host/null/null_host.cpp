@@ -30,14 +30,12 @@ void NullHost::ShowFrame(const Frame& frame, bool flip) {
         lastPixels.resize(size);
         lastArgb.resize(size);
     }
-    for (int y = 0; y < frame.height; ++y)
-        std::memcpy(&lastPixels[size_t(y) * frame.width], frame.pixels + ptrdiff_t(y) * frame.pitch,
-                    size_t(frame.width));
+    std::memcpy(lastPalette, frame.palette, sizeof lastPalette);
+    // The frame kept and converted in one pass.
+    ToArgb(lastArgb.data(), std::ptrdiff_t(frame.width) * 4, frame.pixels, frame.pitch, frame.width, frame.height,
+           lastPalette, lastPixels.data());
     lastWidth = frame.width;
     lastHeight = frame.height;
-    std::memcpy(lastPalette, frame.palette, sizeof lastPalette);
-    ToArgb(lastArgb.data(), std::ptrdiff_t(frame.width) * 4, lastPixels.data(), frame.width, frame.width,
-           frame.height, lastPalette);
     ++framesShown;
     if (flip) ++flips;
 }
