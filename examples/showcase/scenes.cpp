@@ -348,6 +348,32 @@ void MosaicFrame(int t) {
 
 }  // namespace
 
+void BuildBase(int scene) {
+    const Scene& s = kScenes[scene];
+    screen.Fill(kBase, kBackgroundIndex);
+    screen.FillRect(kBase, 0, 0, kWidth, kCaptionBandH, kBandIndex);
+    screen.FillRect(kBase, 0, kBottomBandY, kWidth, kHeight - kBottomBandY, kBandIndex);
+    screen.PutFontText(-1, -1, kWidth / 2, kCaptionBandH / 2, s.caption, 26, 0, FW_BOLD, 2, Colour(kCaptionRgb), 0,
+                       "DejaVu Sans", ANSI_CHARSET, kBase, 0);
+    screen.PutFontText(-1, kNoteY, kWidth / 2, 0, s.note, 17, 0, FW_NORMAL, 1, RGB(204, 255, 255), 0, "DejaVu Sans",
+                       ANSI_CHARSET, kBase, 0);
+    for (int k = 0; k < kSceneCount; ++k) {
+        const int x = kIndicatorX + k * kIndicatorStep;
+        if (k == scene)
+            screen.FillRectIndex(kBase, x, kIndicatorY, kIndicatorBox, kIndicatorBox, BYTE(kGold));
+        else
+            screen.FrameRect(kBase, x, kIndicatorY, kIndicatorBox, kIndicatorBox, kUnlitIndex);
+    }
+    // Plain text in the surface's own DC: the default font, black on white.
+    screen.PutText(kBase, kHelpX, kHelpY, "Left/Right: scenes  1..0: jump  Esc: end");
+    s.build();
+}
+
+void DrawFrame(int scene, int t) {
+    screen.BltFast(0, 0, 0, 0, kWidth, kHeight, kBackBuffer, kBase, kPlain);
+    kScenes[scene].frame(t);
+}
+
 void DrawArt() {
     screen.LoadBitmapFile(picturePath, 320, 240, kArtPictureX, kArtPictureY, 0, 0, kArt);
     // The emblem: rings and two letters on index 0, which the rotation leaves out.

@@ -35,4 +35,12 @@ extern char palettePath[256], picturePath[256], tilesPath[256];
 // Draws the emblem and the ball onto kArt and loads the picture there.
 void DrawArt();
 
+// Scene `scene` (0..9) onto kBase: the caption band with its caption and note,
+// the content background, the bottom band with the scene indicator and the
+// keys, then the scene's still parts.
+void BuildBase(int scene);
+// Frame t of `scene` onto the back buffer (not yet shown): a copy of kBase
+// and the scene's moving parts.
+void DrawFrame(int scene, int t);
+
 }  // namespace showcase

@@ -65,35 +65,6 @@ int CreateShowcaseWindow(HINSTANCE* prevInstance, int* showCommand) {
 
 void JoinPath(char* out, const char* dir, const char* name) { std::snprintf(out, 256, "%s/%s", dir, name); }
 
-// The caption band, the content background, the bottom band with the scene
-// indicator and the keys, then the scene's still parts: all on kBase.
-void BuildBase(int scene) {
-    const Scene& s = kScenes[scene];
-    screen.Fill(kBase, kBackgroundIndex);
-    screen.FillRect(kBase, 0, 0, kWidth, kCaptionBandH, kBandIndex);
-    screen.FillRect(kBase, 0, kBottomBandY, kWidth, kHeight - kBottomBandY, kBandIndex);
-    screen.PutFontText(-1, -1, kWidth / 2, kCaptionBandH / 2, s.caption, 26, 0, FW_BOLD, 2,
-                       RGB(kCaptionRgb.r, kCaptionRgb.g, kCaptionRgb.b), 0, "DejaVu Sans", ANSI_CHARSET, kBase, 0);
-    screen.PutFontText(-1, kNoteY, kWidth / 2, 0, s.note, 17, 0, FW_NORMAL, 1, RGB(204, 255, 255), 0,
-                       "DejaVu Sans", ANSI_CHARSET, kBase, 0);
-    for (int k = 0; k < kSceneCount; ++k) {
-        const int x = kIndicatorX + k * kIndicatorStep;
-        if (k == scene)
-            screen.FillRectIndex(kBase, x, kIndicatorY, kIndicatorBox, kIndicatorBox, BYTE(kGold));
-        else
-            screen.FrameRect(kBase, x, kIndicatorY, kIndicatorBox, kIndicatorBox, kUnlitIndex);
-    }
-    // Plain text in the surface's own DC: the default font, black on white.
-    screen.PutText(kBase, kHelpX, kHelpY, "Left/Right: scenes  1..0: jump  Esc: end");
-    s.build();
-}
-
-// Frame t of the current scene onto the back buffer (not yet shown).
-void DrawFrame(int t) {
-    screen.BltFast(0, 0, 0, 0, kWidth, kHeight, kBackBuffer, kBase, DDBLTFAST_WAIT);
-    kScenes[current].frame(t);
-}
-
 // Fades the scene on show out and `next` in. The next scene is drawn before
 // the fade-out, while the palette is at full brightness: GDI picks its colours
 // from the display palette, which the fade turns black.
@@ -102,7 +73,7 @@ void EnterScene(int next) {
     const bool first = current < 0;
     current = next;
     BuildBase(current);
-    DrawFrame(0);
+    DrawFrame(current, 0);
     if (first)
         pal.SetBrightnessSynced(-255);  // nothing but black was shown so far
     else
@@ -158,7 +129,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     EnterScene(firstScene);
     for (int t = 1;; ++t) {
         MarkTime();
-        DrawFrame(t);
+        DrawFrame(current, t);
         screen.Present();
         WaitSinceMark(kFrameMs);
         const int next = SceneAsked();
