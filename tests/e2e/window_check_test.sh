@@ -69,6 +69,16 @@ finish() {
 }
 
 pixel() { convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+# Takes screenshots until pixel (x, y) shows the colour (a loaded machine may
+# take a while to show the first picture), at most about 10 seconds.
+shoot_until() {  # x y colour
+  for _ in $(seq 40); do
+    import -window root "$work/shot.png"
+    [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
 expect() {  # x y colour what
   local got
   got=$(pixel "$1" "$2")
@@ -77,7 +87,7 @@ expect() {  # x y colour what
 
 # ---- full screen ----
 start
-import -window root "$work/shot.png"
+shoot_until 32 24 "srgb(255,255,255)"
 expect 32 24 "srgb(255,255,255)" "full screen: picture's top-left corner at (32, 24)"
 expect 31 24 "srgb(0,0,0)" "full screen: black left of the picture"
 expect 32 23 "srgb(0,0,0)" "full screen: black above the picture"
@@ -91,8 +101,8 @@ finish Alt+F4 key alt+F4
 
 # ---- windowed ----
 start --windowed
-import -window root "$work/shot.png"
 eval "$(xdotool getwindowgeometry --shell "$win")"
+shoot_until $((X + 6)) $((Y + 42)) "srgb(255,255,255)"
 echo "window at $X, $Y, $WIDTH x $HEIGHT"
 [ "$WIDTH" = 652 ] && [ "$HEIGHT" = 528 ] && pass "windowed: 326 x 264 at twice the size" \
   || fail "windowed: window is $WIDTH x $HEIGHT"
