@@ -2,7 +2,9 @@
 #include "platform/host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,32 @@
 
 #include "platform/host/convert.h"
 #include "platform/user.h"
+
+namespace {
+
+// When the X server goes away, Xlib calls its I/O error handler and then exits;
+// the exit handlers would then talk to the dead connection and never return.
+// Ending at once (status 1, as every end of the program) avoids that.
+int DisplayGone(void*) {
+    static const char kMessage[] = "qz: the display went away\n";
+    ssize_t written = write(2, kMessage, sizeof kMessage - 1);
+    (void)written;
+    _exit(1);
+}
+
+void EndWhenTheDisplayGoes() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    // libX11 is already loaded by SDL; only look it up.
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(DisplayGone);
+    dlclose(x11);
+}
+
+}  // namespace
 
 namespace host {
 namespace {
@@ -346,6 +374,7 @@ private:
             return false;
         }
         videoUp_ = true;
+        EndWhenTheDisplayGoes();
         static bool registered = false;
         if (!registered) {
             // exit() from anywhere gives the desktop back.
