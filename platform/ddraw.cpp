@@ -13,6 +13,9 @@ namespace {
 
 int liveObjects = 0;
 
+// What the guard bands around every surface's pixels hold.
+constexpr BYTE kGuardByte = 0xA5;
+
 // Largest surface side and area the stand-in will allocate.
 constexpr int kMaxSide = 16384;
 constexpr std::int64_t kMaxArea = std::int64_t(64) << 20;
@@ -232,8 +235,19 @@ HRESULT IDirectDrawClipper::SetHWnd(DWORD flags, HWND window) {
 // ---- IDirectDrawSurface -------------------------------------------------------------
 IDirectDrawSurface::IDirectDrawSurface(IDirectDraw* owner, int width, int height, DWORD caps)
     : owner_(owner), width_(width), height_(height), pitch_(width), caps_(caps),
-      pixels_(size_t(width) * size_t(height)) {
+      guard_(std::max<size_t>(64, 2 * size_t(width))),
+      pixels_(size_t(width) * size_t(height) + 2 * guard_, 0) {
+    std::memset(pixels_.data(), kGuardByte, guard_);
+    std::memset(pixels_.data() + pixels_.size() - guard_, kGuardByte, guard_);
     owner_->surfaces_.push_back(this);
+}
+
+bool IDirectDrawSurface::GuardsIntact() const {
+    const BYTE* front = pixels_.data();
+    const BYTE* back = pixels_.data() + pixels_.size() - guard_;
+    for (size_t i = 0; i < guard_; ++i)
+        if (front[i] != kGuardByte || back[i] != kGuardByte) return false;
+    return true;
 }
 
 IDirectDrawSurface::~IDirectDrawSurface() {
@@ -265,7 +279,7 @@ bool IDirectDrawSurface::InsideSurface(const RECT& r) const {
 void IDirectDrawSurface::ShowIfPrimary(bool flip) {
     if (!isPrimary() || !owner_) return;
     static const PALETTEENTRY kBlack[256] = {};
-    host::Frame frame{pixels_.data(), pitch_, width_, height_, palette_ ? palette_->Entries() : kBlack};
+    host::Frame frame{bits(), pitch_, width_, height_, palette_ ? palette_->Entries() : kBlack};
     if (!owner_->exclusive_) {
         // Windowed: the desktop-sized primary is shown where the window lies.
         RECT w = host::Current().WindowRect();
@@ -341,7 +355,7 @@ HRESULT IDirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, H
     desc->dwWidth = DWORD(width_);
     desc->dwHeight = DWORD(height_);
     desc->lPitch = pitch_;
-    desc->lpSurface = pixels_.data() + std::ptrdiff_t(r.top) * pitch_ + r.left;
+    desc->lpSurface = bits() + std::ptrdiff_t(r.top) * pitch_ + r.left;
     desc->ddsCaps.dwCaps = caps_;
     desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
     desc->ddpfPixelFormat.dwRGBBitCount = 8;
@@ -370,7 +384,7 @@ HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* sr
         if (!fx || fx->dwSize != kBltFxSize) return DDERR_INVALIDPARAMS;
         const RECT r = dstRect ? *dstRect : whole;
         if (!InsideSurface(r)) return DDERR_INVALIDRECT;
-        pixels::Best().fill(pixels_.data() + std::ptrdiff_t(r.top) * pitch_ + r.left, pitch_, r.right - r.left,
+        pixels::Best().fill(bits() + std::ptrdiff_t(r.top) * pitch_ + r.left, pitch_, r.right - r.left,
                             r.bottom - r.top, BYTE(fx->dwFillColor));
         ShowIfPrimary(false);
         return DD_OK;
@@ -401,8 +415,8 @@ HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* sr
         return DDERR_INVALIDRECT;
     }
     const int w = d.right - d.left, h = d.bottom - d.top;
-    BYTE* dp = pixels_.data() + std::ptrdiff_t(d.top) * pitch_ + d.left;
-    const BYTE* sp = src->pixels_.data() + std::ptrdiff_t(s.top) * src->pitch_ + s.left;
+    BYTE* dp = bits() + std::ptrdiff_t(d.top) * pitch_ + d.left;
+    const BYTE* sp = src->bits() + std::ptrdiff_t(s.top) * src->pitch_ + s.left;
     if ((flags & DDBLT_KEYSRC) && src->hasKey_)
         CopyBlockKeyed(dp, pitch_, sp, src->pitch_, w, h, src->key_);
     else
@@ -425,8 +439,8 @@ HRESULT IDirectDrawSurface::BltFast(DWORD x, DWORD y, IDirectDrawSurface* src, R
     if (std::uint64_t(x) + std::uint64_t(w) > std::uint64_t(width_) ||
         std::uint64_t(y) + std::uint64_t(h) > std::uint64_t(height_))
         return DDERR_INVALIDRECT;
-    BYTE* dp = pixels_.data() + std::ptrdiff_t(y) * pitch_ + x;
-    const BYTE* sp = src->pixels_.data() + std::ptrdiff_t(s.top) * src->pitch_ + s.left;
+    BYTE* dp = bits() + std::ptrdiff_t(y) * pitch_ + x;
+    const BYTE* sp = src->bits() + std::ptrdiff_t(s.top) * src->pitch_ + s.left;
     if ((trans & DDBLTFAST_SRCCOLORKEY) && src->hasKey_)
         CopyBlockKeyed(dp, pitch_, sp, src->pitch_, w, h, src->key_);
     else
@@ -454,7 +468,7 @@ HRESULT IDirectDrawSurface::GetDC(HDC* dc) {
     REFUSE_IF("IDirectDrawSurface::GetDC", this);
     const IDirectDrawSurface* primary = owner_ ? owner_->primary_ : nullptr;
     const PALETTEENTRY* pal = primary && primary->palette_ ? primary->palette_->Entries() : nullptr;
-    *dc = gdi::CreateSurfaceDC(pixels_.data(), pitch_, width_, height_, pal);
+    *dc = gdi::CreateSurfaceDC(bits(), pitch_, width_, height_, pal);
     if (!*dc) return DDERR_CANTCREATEDC;
     ++dcCount_;
     return DD_OK;

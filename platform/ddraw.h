@@ -211,8 +211,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int pitch() const { return pitch_; }
-    BYTE* bits() { return pixels_.data(); }
-    const BYTE* bits() const { return pixels_.data(); }
+    BYTE* bits() { return pixels_.data() + guard_; }
+    const BYTE* bits() const { return pixels_.data() + guard_; }
+    // The pixels lie between two guard bands of known bytes (two rows each): a
+    // write that runs off either end of the surface changes them. Tests check.
+    bool GuardsIntact() const;
     DWORD caps() const { return caps_; }
     bool hasColorKey() const { return hasKey_; }
     BYTE colorKey() const { return key_; }
@@ -238,7 +241,8 @@ private:
     IDirectDraw* owner_;
     int width_, height_, pitch_;
     DWORD caps_;
-    std::vector<BYTE> pixels_;
+    size_t guard_;              // bytes of each guard band
+    std::vector<BYTE> pixels_;  // guard, height x pitch pixels, guard
     bool hasKey_ = false;
     BYTE key_ = 0;
     bool lost_ = false;

@@ -29,6 +29,10 @@ void QzTest::SetUp() {
 }
 
 void QzTest::TearDown() {
+    for (SurfaceId id = 0; id < kMaxSurfaces; ++id) {
+        if (!surfaces[id]) continue;
+        EXPECT_TRUE(surfaces[id]->GuardsIntact()) << "surface " << id << " written outside its pixels";
+    }
     screen.Destroy();
     EXPECT_EQ(seam::LiveDdObjects(), 0) << "DirectDraw objects left alive";
     EXPECT_EQ(gdi::LiveObjects(), liveGdiAtStart_) << "GDI objects or DCs left alive";

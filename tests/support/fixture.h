@@ -14,8 +14,9 @@
 
 // Resets the display globals, the palette stores, the keyboard state, the seams
 // and installs a new null host. Tests that open a display derive from this.
-// At the end it checks that no DirectDraw object, GDI object or DC made during
-// the test is left alive.
+// At the end it checks that nothing was written outside a surface's pixels and
+// that no DirectDraw object, GDI object or DC made during the test is left
+// alive.
 class QzTest : public ::testing::Test {
 protected:
     void SetUp() override;
