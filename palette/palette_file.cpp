@@ -1,5 +1,7 @@
 // Palette files: the 256-entry colour table of an 8-bit BMP file, read from byte
 // 54 whatever the headers say.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,10 +28,18 @@ void FormatNotFound(const char* path) {
         std::snprintf(fpsText, sizeof fpsText, "%s%s%s", kCut, path + (length - (room - (sizeof kCut - 1))),
                       kNotFound);
 }
+
+// Only a regular file opens: a directory or a device is no palette file (and
+// would read as all white), and a named pipe would block the open itself.
+std::FILE* OpenFile(const char* path) {
+    struct stat info;
+    if (!path || (stat(path, &info) == 0 && !S_ISREG(info.st_mode))) return nullptr;
+    return std::fopen(path, "rb");
+}
 }  // namespace
 
 void Screen::LoadPalette(const char* path) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = OpenFile(path);
     if (!file) {
         FormatNotFound(path);
         ErrorExit(fpsText);

@@ -7,6 +7,7 @@
 // A missing, truncated or malformed file gives null; nothing is allocated from
 // a size the headers claim before it has been checked.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,9 @@ std::uint32_t U32(const std::vector<BYTE>& d, size_t at) {
 }
 
 bool ReadFile(const char* path, std::vector<BYTE>& data) {
+    // Only a regular file: a named pipe would block the open itself.
+    struct stat info;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return false;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
