@@ -16,7 +16,9 @@
 //     0 <= Y < 479) and also drops points outside the destination surface.
 //   - A dither level outside 0..15 and a mosaic cell below 1 do nothing (nothing
 //     is locked).
-//   - The wave skips a row whose target row is not a finite 32-bit value.
+//   - The wave skips a row whose target row is not a finite 32-bit value, and
+//     passes over rows that cannot reach the clip rectangle without working out
+//     their sine (a tall block far above or below it ends at once).
 //
 // Floating-point positions are computed in double precision exactly as written
 // (no contraction into fused multiply-adds) and truncated toward zero.
@@ -215,13 +217,36 @@ void Screen::WaveBlt(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, st
                      float frequency, float amplitude) {
     // A non-finite parameter gives no finite target row at all.
     if (!std::isfinite(phase) || !std::isfinite(frequency) || !std::isfinite(amplitude)) return;
-    const double reach = std::fabs(double(amplitude));
+    // Row i lands on v = offset + (dstY + i), with the sine's offset within
+    // [low, high]: within the amplitude, or one fixed offset when the angle does
+    // not move (frequency 0). Rounding keeps the order, so v lies between
+    // (dstY + i) + low and (dstY + i) + high as the loop computes them. A row
+    // whose v cannot pass clipTop - 1 truncates above the clip rectangle, and one
+    // whose v cannot stay below clipBottom truncates below it: neither draws.
+    // Rows of either kind are passed over without their sine, so a tall block
+    // far from the clip rectangle costs nothing. (Passing them over also forgets
+    // the previous row's target, which only matters when the next row lands on
+    // that same target: a row outside the clip rectangle, which draws nothing.)
+    double low = -std::fabs(double(amplitude)), high = -low;
+    if (frequency == 0)
+        low = high = std::sin((0.0 * double(frequency) + double(phase)) * kRadiansPerDegree) * double(amplitude);
+    const double top = double(clipTop) - 1.0, bottom = double(clipBottom);
+    auto above = [&](std::int64_t i) { return double(dstY + i) + high <= top; };  // true, then false, as i grows
+    std::int64_t first = 0;
+    if (h > 0 && above(0)) {
+        std::int64_t last = h;  // the first row not above, or h: found by halving
+        while (last - first > 1) {
+            const std::int64_t mid = first + (last - first) / 2;
+            (above(mid) ? first : last) = mid;
+        }
+        first = last;
+    }
     std::int32_t previous = 0;
     bool havePrevious = false;
-    for (std::int64_t i = 0; i < h; ++i) {
+    for (std::int64_t i = first; i < h; ++i) {
         const double row = double(dstY + i);
         // From here on every target row lies below the clip rectangle.
-        if (row - reach >= double(clipBottom) + 1.0) break;
+        if (row + low >= bottom) break;
         const std::int64_t source = srcY + i;
         if (source > std::numeric_limits<std::int32_t>::max()) break;
         const double v = std::sin((double(i) * double(frequency) + double(phase)) * kRadiansPerDegree) *
