@@ -29,9 +29,13 @@ void Screen::PutFontText(std::int32_t x, std::int32_t y, std::int32_t centreX, s
     textWidth = extent.cx;
     textHeight = extent.cy;
 
-    // -1 centres; the division truncates toward zero.
-    if (x == -1) x = centreX - extent.cx / 2;
-    if (y == -1) y = centreY - extent.cy / 2;
+    // -1 centres; the division truncates toward zero. The difference wraps as
+    // 32-bit arithmetic would, without overflow (a centre near INT_MIN).
+    auto centred = [](std::int32_t centre, LONG extent) {
+        return std::int32_t(std::uint32_t(centre) - std::uint32_t(extent / 2));
+    };
+    if (x == -1) x = centred(centreX, extent.cx);
+    if (y == -1) y = centred(centreY, extent.cy);
 
     // In a window the primary surface is the desktop: text on it moves with
     // the window. Sums wrap as 32-bit arithmetic would, without overflow.
