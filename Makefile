@@ -50,5 +50,13 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target qz_bench
 	./build-bench/bench/qz_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.
+# Run one with fuzz/run.sh <target> <seconds> (see fuzz/README.md).
+fuzz:
+	@scripts/setup.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_BUILD_FUZZ=ON \
+	  -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	cmake --build build-fuzz -j $(JOBS) --target qz_fuzzers
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
