@@ -59,4 +59,4 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target qz_fuzzers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-fuzz-cov
