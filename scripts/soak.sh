@@ -4,17 +4,18 @@
 # reports what it saw.
 #
 # Usage: scripts/soak.sh SECONDS [SAMPLE-SECONDS]      (default sample: 30 s)
-#   BUILD=dir   the build folder (default build); it needs noise-demo and
-#               tests/qz_fpsread (make build with the tests)
+#   BUILD=dir   a build folder with the benchmarks (default build-bench, as
+#               make bench makes it; noise-demo and bench/qz_fps_read are built
+#               there when missing)
 #   SCREEN=WxH  the virtual screen (default 960x720: the picture at scale 3)
 #
 # Measured, every sample and at the end:
 #   resident memory   VmRSS of /proc/<pid>/status
 #   CPU use           utime + stime of /proc/<pid>/stat over the wall time
 #   frames            the demo's own FPS line, read from a screenshot by
-#                     qz_fpsread (it shows the frames presented in the last
-#                     second); frames in all = the mean of the readings times
-#                     the seconds run
+#                     qz_fps_read (bench/fps_read.cpp; the line shows the
+#                     frames presented in the last second); frames in all =
+#                     the mean of the readings times the seconds run
 # Memory must not grow: the report compares the first sample (taken once the
 # first picture is up) with the last, and the script fails when the demo grew
 # by more than 1 MiB, or did not end with status 1 on Escape.
@@ -23,16 +24,18 @@ set -uo pipefail
 seconds=${1:?usage: scripts/soak.sh SECONDS [SAMPLE-SECONDS]}
 sample=${2:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+build=${BUILD:-$root/build-bench}
 screen=${SCREEN:-960x720}
 demo=$build/noise-demo
-fpsread=$build/tests/qz_fpsread
+fpsread=$build/bench/qz_fps_read
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "soak: $tool is missing (scripts/setup.sh test)" >&2; exit 2; }
 done
-for binary in "$demo" "$fpsread"; do
-  [ -x "$binary" ] || { echo "soak: no $binary (build with the tests first)" >&2; exit 2; }
-done
+if [ ! -x "$demo" ] || [ ! -x "$fpsread" ]; then
+  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQZ_BUILD_BENCH=ON \
+    -DQZ_BUILD_TESTS=OFF >/dev/null || { echo "soak: cannot configure $build (scripts/setup.sh bench)" >&2; exit 2; }
+  cmake --build "$build" -j "$(nproc)" --target noise-demo qz_fps_read >/dev/null || exit 2
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qz-soak.XXXXXX")
 xvfb_pid=""
