@@ -2,7 +2,9 @@
 // two ways of ending the program.
 #include "app/window.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/screen.h"
 
@@ -18,6 +20,12 @@ constexpr const char kClassName[] = "qz";
 constexpr const char kTitle[] = "\x82\xe0\x82\xaf\x82\xd2\x82\xe6";
 constexpr const char kErrorCaption[] =
     "\x83\x47\x83\x89\x81\x5b\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xbd\x82\xe7\x82\xb5\x82\xa2(^^;";
+// " ファイルが見つかりません" (the file is not found), code page 932.
+constexpr char kNotFound[] =
+    " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+constexpr char kCut[] = "...";
+
+bool LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 }  // namespace
 
 int CreateMainWindow(HINSTANCE* prevInstance, int* showCommand) {
@@ -100,4 +108,18 @@ void ErrorExit(const char* text) {
     screen.Destroy();
     if (text) MessageBoxA(hwnd, text, kErrorCaption, MB_OK);
     std::exit(1);
+}
+
+void FormatFileNotFound(const char* path) {
+    constexpr std::size_t room = sizeof fpsText - 1 - (sizeof kNotFound - 1);  // 230 bytes of path
+    if (!path) path = "";
+    const std::size_t length = std::strlen(path);
+    if (length <= room) {
+        std::snprintf(fpsText, sizeof fpsText, "%s%s", path, kNotFound);
+        return;
+    }
+    const std::size_t cut = length - (room - (sizeof kCut - 1));
+    std::size_t start = 0;
+    while (start < cut) start += LeadByte(static_cast<unsigned char>(path[start])) && path[start + 1] ? 2 : 1;
+    std::snprintf(fpsText, sizeof fpsText, "%s%s%s", kCut, path + start, kNotFound);
 }

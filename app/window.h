@@ -26,3 +26,7 @@ void ClearKeys();
 [[noreturn]] void Quit();
 // Releases the display, shows text (if any) in a message box, ends with status 1.
 [[noreturn]] void ErrorExit(const char* text);
+// Formats "<path> ファイルが見つかりません" (the file loaders' fatal message) into
+// fpsText. A path too long for the buffer keeps its end (the file name) behind
+// "...", cut on a character boundary, so the message stays whole.
+void FormatFileNotFound(const char* path);

@@ -3,31 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/window.h"
 #include "display/screen.h"
 #include "palette/palette.h"
 
 namespace {
-// " ファイルが見つかりません" (the file is not found), code page 932.
-constexpr char kNotFound[] =
-    " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 constexpr long kTableOffset = 54;
-constexpr char kCut[] = "...";
-
-// "<path> ファイルが見つかりません" in fpsText. A path too long for the buffer
-// keeps its end (the file name) behind "...", so the message stays whole.
-void FormatNotFound(const char* path) {
-    constexpr std::size_t room = sizeof fpsText - 1 - (sizeof kNotFound - 1);  // 230 bytes of path
-    if (!path) path = "";
-    const std::size_t length = std::strlen(path);
-    if (length <= room)
-        std::snprintf(fpsText, sizeof fpsText, "%s%s", path, kNotFound);
-    else
-        std::snprintf(fpsText, sizeof fpsText, "%s%s%s", kCut, path + (length - (room - (sizeof kCut - 1))),
-                      kNotFound);
-}
 
 // Only a regular file opens: a directory or a device is no palette file (and
 // would read as all white), and a named pipe would block the open itself.
@@ -41,7 +23,7 @@ std::FILE* OpenFile(const char* path) {
 void Screen::LoadPalette(const char* path) {
     std::FILE* file = OpenFile(path);
     if (!file) {
-        FormatNotFound(path);
+        FormatFileNotFound(path);
         ErrorExit(fpsText);
     }
     std::fseek(file, kTableOffset, SEEK_SET);

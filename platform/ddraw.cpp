@@ -272,6 +272,21 @@ void IDirectDrawSurface::Destroy() {
     delete this;
 }
 
+// The part of the surface that an attached clipper lets drawing reach: the
+// window's rectangle on the desktop when it clips to a window in windowed use,
+// else the whole surface.
+RECT IDirectDrawSurface::ClipperRect() const {
+    RECT clip{0, 0, width_, height_};
+    if (clipper_ && clipper_->window() && !(owner_ && owner_->exclusive_)) {
+        const RECT w = host::Current().WindowRect();
+        clip.left = std::max(clip.left, w.left);
+        clip.top = std::max(clip.top, w.top);
+        clip.right = std::min(clip.right, w.right);
+        clip.bottom = std::min(clip.bottom, w.bottom);
+    }
+    return clip;
+}
+
 bool IDirectDrawSurface::InsideSurface(const RECT& r) const {
     return !Empty(r) && r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_;
 }
@@ -382,8 +397,17 @@ HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* sr
 
     if (flags & DDBLT_COLORFILL) {
         if (!fx || fx->dwSize != kBltFxSize) return DDERR_INVALIDPARAMS;
-        const RECT r = dstRect ? *dstRect : whole;
-        if (!InsideSurface(r)) return DDERR_INVALIDRECT;
+        RECT r = dstRect ? *dstRect : whole;
+        if (clipper_) {
+            // A clipper keeps the fill inside its window's part of the surface.
+            if (Empty(r)) return DDERR_INVALIDRECT;
+            const RECT clip = ClipperRect();
+            r = {std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+                 std::min(r.bottom, clip.bottom)};
+            if (Empty(r)) return DD_OK;  // wholly clipped away
+        } else if (!InsideSurface(r)) {
+            return DDERR_INVALIDRECT;
+        }
         pixels::Best().fill(bits() + std::ptrdiff_t(r.top) * pitch_ + r.left, pitch_, r.right - r.left,
                             r.bottom - r.top, BYTE(fx->dwFillColor));
         ShowIfPrimary(false);
@@ -398,14 +422,7 @@ HRESULT IDirectDrawSurface::Blt(RECT* dstRect, IDirectDrawSurface* src, RECT* sr
     if (d.right - d.left != s.right - s.left || d.bottom - d.top != s.bottom - s.top) return DDERR_NOSTRETCHHW;
     if (clipper_) {
         // A clipper keeps the copy inside its window's part of the surface.
-        RECT clip = whole;
-        if (clipper_->window() && !(owner_ && owner_->exclusive_)) {
-            const RECT w = host::Current().WindowRect();
-            clip.left = std::max(clip.left, w.left);
-            clip.top = std::max(clip.top, w.top);
-            clip.right = std::min(clip.right, w.right);
-            clip.bottom = std::min(clip.bottom, w.bottom);
-        }
+        const RECT clip = ClipperRect();
         const LONG dl = std::max<LONG>(0, clip.left - d.left), dt = std::max<LONG>(0, clip.top - d.top);
         const LONG dr = std::max<LONG>(0, d.right - clip.right), db = std::max<LONG>(0, d.bottom - clip.bottom);
         d = {d.left + dl, d.top + dt, d.right - dr, d.bottom - db};

@@ -237,6 +237,7 @@ private:
     IDirectDrawSurface(IDirectDraw* owner, int width, int height, DWORD caps);
     ~IDirectDrawSurface() override;
     bool InsideSurface(const RECT& r) const;
+    RECT ClipperRect() const;
 
     IDirectDraw* owner_;
     int width_, height_, pitch_;

@@ -218,14 +218,23 @@ TEST_F(BitmapFile, MissingFileEndsTheProgramWithTheMessage) {
             screen.LoadBitmapFile(longPath.c_str(), 1, 1, 0, 0, 0, 0, 2);
         },
         ::testing::ExitedWithCode(1), "fpsText=" + Hex("..." + longPath.substr(longPath.size() - 227) + suffix) + "\\.");
+    // Both file loaders cut a path of double-byte characters between two of
+    // them, never inside one.
     std::string japanese = "/nonexistent/x";
     while (japanese.size() < 300) japanese += "\x83\x74";  // フ
+    const std::string shown = "fpsText=" + Hex("..." + japanese.substr(japanese.size() - 226) + suffix) + "\\.";
     EXPECT_EXIT(
         {
             DumpMessageAtExit();
             screen.LoadBitmapFile(japanese.c_str(), 1, 1, 0, 0, 0, 0, 2);
         },
-        ::testing::ExitedWithCode(1), "fpsText=" + Hex("..." + japanese.substr(japanese.size() - 226) + suffix) + "\\.");
+        ::testing::ExitedWithCode(1), shown);
+    EXPECT_EXIT(
+        {
+            DumpMessageAtExit();
+            screen.LoadPalette(japanese.c_str());
+        },
+        ::testing::ExitedWithCode(1), shown);
 }
 
 TEST_F(BitmapFile, BrokenFilesFailCleanly) {

@@ -141,8 +141,22 @@ TEST_F(Startup, ArgumentsTheTableCannotHoldAreRefused) {
     EXPECT_EQ(screen.Create(hwnd, 320, 240, 1, 8, 16), 0);
     EXPECT_EQ(screen.Create(hwnd, 320, 240, 0, 8, 1), 0);
     EXPECT_EQ(screen.Create(hwnd, 320, 240, 2, 8, 6), 0);
+    EXPECT_EQ(screen.Create(hwnd, 320, 240, 1, 8, -1), 0);
     EXPECT_TRUE(seam::Log().empty());
     EXPECT_EQ(screen.surfaceCount, 0);
+}
+
+// Full screen with no surface in the table still opens the display: the
+// flipping chain is made, nothing is cleared, and Destroy releases it all.
+TEST_F(Startup, FullScreenWithNoSurfacesOpens) {
+    seam::StartLog();
+    ASSERT_EQ(screen.Create(hwnd, 320, 240, 1, 8, 0), 1);
+    EXPECT_EQ(screen.surfaceCount, 0);
+    EXPECT_NE(surfaces[0], nullptr);
+    EXPECT_NE(surfaces[1], nullptr);
+    for (const auto& call : seam::LogNames()) EXPECT_EQ(call.find("Blt"), std::string::npos) << call;
+    screen.Destroy();
+    EXPECT_EQ(seam::LiveDdObjects(), 0);
 }
 
 // A refused step returns 0 at once and keeps what was made; Destroy releases it.
@@ -295,6 +309,29 @@ TEST_F(Startup, WindowOffsetFollowsTheWindow) {
     EXPECT_EQ(windowOffsetY, 0);
     screen.UpdateWindowOffset();
     EXPECT_EQ(windowOffsetX, 0);
+}
+
+// Windowed, the primary's clipper keeps a colour fill inside the window: the
+// rest of the desktop is not the program's to clear.
+TEST_F(Startup, WindowedClearOfThePrimaryStaysInTheWindow) {
+    Open(320, 240, 0, 3);
+    FillSurface(0, 7);
+    screen.Clear(0);
+    const std::vector<BYTE> desktop = Pixels(0);
+    const int width = surfaces[0]->width(), height = surfaces[0]->height();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool in = x >= 100 && x < 426 && y >= 50 && y < 314;
+            const BYTE got = desktop[std::size_t(y) * width + x];
+            if (got != (in ? 0 : 7)) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got);
+                return;
+            }
+            (in ? inside : outside)++;
+        }
+    EXPECT_EQ(inside, 326 * 264);
+    EXPECT_GT(outside, 0);
 }
 
 }  // namespace
