@@ -25,9 +25,10 @@ configure:
 build: setup configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The demo always ends with status 1 (Escape, Pause, a right click, closing it):
-# that is its normal end, not a failure of make.
-run: build
+# Builds only what it runs. The demo always ends with status 1 (Escape, Pause,
+# a right click, closing it): that is its normal end, not a failure of make.
+run: setup configure
+	cmake --build $(BUILD) -j $(JOBS) --target noise-demo
 	./$(BUILD)/noise-demo || [ $$? -eq 1 ]
 
 test: setup-test

@@ -169,12 +169,20 @@ stop_x
 
 # ---- no display at all: the display cannot be opened ----
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$demo" >"$work/nodisplay.out" 2>"$work/nodisplay.err" </dev/null || status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR timeout 10 "$demo" >"$work/nodisplay.out" 2>"$work/nodisplay.err" </dev/null || status=$?
 if [ "$status" = 1 ]; then pass "without a display the demo ends with status 1"; else fail "without a display: status $status"; fi
 if grep -q 'DirectDrawを初期化出来ません(;;' "$work/nodisplay.err"; then
   pass "and says DirectDrawを初期化出来ません(;;"
 else
   fail "without a display the message is missing"
+  cat "$work/nodisplay.err"
+fi
+# One line says what to do; nothing of the libraries' own noise.
+if grep -q 'set DISPLAY .*SDL_VIDEODRIVER=dummy' "$work/nodisplay.err" && ! grep -q 'XDG_RUNTIME_DIR' "$work/nodisplay.err" \
+   && [ "$(wc -l <"$work/nodisplay.err")" -eq 2 ]; then
+  pass "and one line says what to do"
+else
+  fail "without a display the advice is missing or buried"
   cat "$work/nodisplay.err"
 fi
 

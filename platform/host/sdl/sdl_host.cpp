@@ -38,6 +38,21 @@ void EndWhenTheDisplayGoes() {
     dlclose(x11);
 }
 
+// The real displays worth trying, from what the environment names. A real
+// display or none: without one SDL would quietly fall back to its off-screen
+// driver and the program would run unseen. Wayland is tried only when named,
+// since its library complains on standard error when it finds no session.
+// SDL_VIDEODRIVER (dummy, to run headless) still picks any driver.
+const char* RealDrivers() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 && *x11, hasWayland = wayland && *wayland;
+    if (hasX11 && hasWayland) return "x11,wayland,kmsdrm";
+    if (hasX11) return "x11,kmsdrm";
+    if (hasWayland) return "wayland,kmsdrm";
+    return "kmsdrm";
+}
+
 }  // namespace
 
 namespace host {
@@ -368,8 +383,15 @@ private:
         if (videoFailed_) return false;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || !*asked) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, RealDrivers(), SDL_HINT_DEFAULT);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "qz: no video: %s\n", SDL_GetError());
+            if (asked && *asked)
+                std::fprintf(stderr, "qz: no video with SDL_VIDEODRIVER=%s: %s\n", asked, SDL_GetError());
+            else
+                std::fprintf(stderr,
+                             "qz: no display: set DISPLAY (or WAYLAND_DISPLAY) to your desktop's, "
+                             "or SDL_VIDEODRIVER=dummy to run without a window\n");
             videoFailed_ = true;
             return false;
         }
