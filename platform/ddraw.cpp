@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/desktop.h"
+#include "platform/gdi_internal.h"
 #include "platform/gdi_surface.h"
 #include "platform/host/host.h"
 #include "platform/pixels.h"
@@ -12,6 +14,8 @@
 namespace {
 
 int liveObjects = 0;
+// The primary surface that is the screen (the last one made, while it lives).
+IDirectDrawSurface* screenSurface = nullptr;
 
 // What the guard bands around every surface's pixels hold.
 constexpr BYTE kGuardByte = 0xA5;
@@ -166,6 +170,7 @@ HRESULT IDirectDraw::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** out
             primary->backBuffer_ = back;
         }
         primary_ = primary;
+        screenSurface = primary;
         *out = primary;
         return DD_OK;
     }
@@ -260,6 +265,7 @@ IDirectDrawSurface::~IDirectDrawSurface() {
         palette_->Release();
     }
     if (clipper_) clipper_->Release();
+    if (screenSurface == this) screenSurface = nullptr;
     if (owner_) {
         if (owner_->primary_ == this) owner_->primary_ = nullptr;
         auto& list = owner_->surfaces_;
@@ -285,6 +291,18 @@ RECT IDirectDrawSurface::ClipperRect() const {
         clip.bottom = std::min(clip.bottom, w.bottom);
     }
     return clip;
+}
+
+void IDirectDrawSurface::EraseScreen(const RECT& rect, COLORREF colour) {
+    // Only the desktop of windowed use; an exclusive display shows no windows.
+    if (!isPrimary() || lost_ || lockCount_ > 0 || (owner_ && owner_->exclusive_)) return;
+    const RECT r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, width_),
+                 std::min<LONG>(rect.bottom, height_)};
+    if (Empty(r)) return;
+    const BYTE index = palette_ ? gdi::NearestIndex(palette_->Entries(), colour) : 0;
+    pixels::Best().fill(bits() + std::ptrdiff_t(r.top) * pitch_ + r.left, pitch_, r.right - r.left, r.bottom - r.top,
+                        index);
+    ShowIfPrimary(false);
 }
 
 bool IDirectDrawSurface::InsideSurface(const RECT& r) const {
@@ -511,3 +529,13 @@ HRESULT IDirectDrawSurface::Restore() {
     lost_ = false;  // the memory is kept; its content counts as undefined
     return DD_OK;
 }
+
+namespace desktop {
+
+void Erase(const RECT& rect, HBRUSH brush) {
+    auto* b = reinterpret_cast<BrushObject*>(brush);
+    if (!b || !gdi::IsLive(b) || b->kind != gdi::Kind::Brush || b->hollow) return;
+    screenSurface ? screenSurface->EraseScreen(rect, b->colour) : void();
+}
+
+}  // namespace desktop

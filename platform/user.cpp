@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/desktop.h"
 #include "platform/host/host.h"
 #include "platform/seams.h"
 
@@ -123,6 +124,12 @@ ClassEntry* FindClass(const char* name) {
     return nullptr;
 }
 
+// The system paints a window that is moved or shown with its class's
+// background brush, on the screen, wherever the program has not drawn yet.
+void EraseBackground(const Window& w) {
+    if (const ClassEntry* c = FindClass(w.className.c_str())) desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
+}
+
 // Where the client area starts, in desktop coordinates.
 POINT ClientOrigin(const Window& w) {
     RECT r = host::Current().WindowRect();
@@ -149,6 +156,8 @@ void PollHost() {
     while (host::Current().PollEvent(&e)) {
         Window* w = s.window;
         if (!w || w->destroying) continue;
+        // A moved window is painted with its background before it hears of it.
+        if (e.sent && e.message == WM_MOVE) EraseBackground(*w);
         if (e.sent)
             Send(w, e.message, e.wParam, e.lParam);
         else
@@ -342,6 +351,7 @@ BOOL ShowWindow(HWND h, int showCommand) {
     Send(w, WM_SHOWWINDOW, show, 0);
     if (!Live(h)) return was;
     host::Current().ShowWindow(show);
+    if (show) EraseBackground(*w);
     if (show && !w->shownOnce) {
         // The first showing tells the window its size and place.
         w->shownOnce = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi_surface.h"
 #include "support/fixture.h"
 
 namespace {
@@ -332,6 +333,31 @@ TEST_F(Startup, WindowedClearOfThePrimaryStaysInTheWindow) {
         }
     EXPECT_EQ(inside, 326 * 264);
     EXPECT_GT(outside, 0);
+}
+
+// A window moved on the desktop shows its class's background (black) wherever
+// the program has not drawn since, never the picture it left behind.
+TEST_F(Startup, AMovedWindowShowsItsBackgroundNotAStalePicture) {
+    Open(320, 240, 0, 3);
+    FillSurface(1, 200);
+    screen.Present();  // the picture at (103, 71)
+    ASSERT_EQ(Pixel(0, 103, 71), 200);
+    const BYTE black = gdi::NearestIndex(palette->Entries(), RGB(0, 0, 0));
+    ASSERT_NE(black, 200);
+
+    Host().windowRect = {140, 80, 140 + 326, 80 + 264};
+    Host().Script(WM_MOVE, 0, MAKELPARAM(141, 81), true);
+    EXPECT_EQ(PumpMessages(), 1);
+    for (int y = 80; y < 80 + 264; ++y)
+        for (int x = 140; x < 140 + 326; ++x)
+            if (Pixel(0, x, y) != black) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(Pixel(0, x, y));
+                return;
+            }
+    EXPECT_EQ(Pixel(0, 139, 79), 200);  // outside the window: not the system's to paint
+    screen.Present();                    // the program draws at its new place
+    EXPECT_EQ(Pixel(0, 143, 101), 200);
+    EXPECT_EQ(Pixel(0, 142, 100), black);
 }
 
 }  // namespace
