@@ -10,31 +10,13 @@
 
 #include "display/screen.h"
 #include "palette/palette.h"
+#include "tests/e2e/ppm.h"
 
 namespace {
 
 constexpr int kPictureW = 320, kPictureH = 240;
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-bool ReadPpm(const char* path, Image* image) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char magic[3] = {};
-    int maxValue = 0;
-    bool ok = std::fscanf(f, "%2s %d %d %d", magic, &image->width, &image->height, &maxValue) == 4 &&
-              std::string(magic) == "P6" && maxValue == 255 && image->width >= kPictureW &&
-              image->height >= kPictureH && image->width <= 16384 && image->height <= 16384 && std::fgetc(f) != EOF;
-    if (ok) {
-        image->rgb.resize(std::size_t(image->width) * image->height * 3);
-        ok = std::fread(image->rgb.data(), 1, image->rgb.size(), f) == image->rgb.size();
-    }
-    std::fclose(f);
-    return ok;
-}
+using ppm::Image;
 
 // The picture's grey levels: the screen shows it at the largest whole scale,
 // centred; each picture pixel is read at the middle of its block.
@@ -55,7 +37,7 @@ std::vector<BYTE> Picture(const Image& shot) {
 
 int main(int argc, char** argv) {
     Image shot;
-    if (argc != 2 || !ReadPpm(argv[1], &shot)) {
+    if (argc != 2 || !ppm::Read(argv[1], &shot) || shot.width < kPictureW || shot.height < kPictureH) {
         std::fprintf(stderr, "usage: qz_fps_read SHOT.ppm (a binary PPM of at least 320 x 240)\n");
         return 2;
     }

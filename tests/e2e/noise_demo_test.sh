@@ -11,56 +11,12 @@ set -uo pipefail
 
 demo="$1/noise-demo"
 shotcheck="$2/tests/qz_shotcheck"
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
-done
-[ -x "$demo" ] || { echo "FAIL: no $demo"; exit 1; }
-[ -x "$shotcheck" ] || { echo "FAIL: no $shotcheck"; exit 1; }
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qz-e2e.XXXXXX")
-xvfb_pid=""
+. "$(dirname "$0")/lib.sh"
+e2e_begin e2e xdotool
+[ -x "$demo" ] || { fail "no $demo"; exit 1; }
+[ -x "$shotcheck" ] || { fail "no $shotcheck"; exit 1; }
 demo_pid=""
-failed=0
-
-cleanup() {
-  stop_demo
-  stop_x
-  if [ "${QZ_E2E_KEEP:-}" = 1 ] || [ "$failed" != 0 ]; then
-    echo "work directory kept: $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() { echo "FAIL: $*"; failed=1; }
-pass() { echo "ok: $*"; }
-
-# Starts a virtual X server of the given size on a free display number (the
-# server picks it and reports it when ready).
-start_x() {
-  stop_demo
-  stop_x
-  rm -f "$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/displayfd" ] || { fail "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -n1 "$work/displayfd")"
-  echo "-- Xvfb $1 on $DISPLAY"
-}
-
-stop_x() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
-  fi
-}
+on_exit() { stop_demo; }
 
 # Ends the demo if it still runs (TERM, then KILL after 2 s).
 stop_demo() {
@@ -74,8 +30,6 @@ stop_demo() {
   wait "$demo_pid" 2>/dev/null
   demo_pid=""
 }
-
-shot() { import -window root -depth 8 "ppm:$1" 2>>"$work/import.log"; }
 
 # Starts the demo and waits (up to 15 s) until a screenshot passes the picture
 # checks; the last screenshot is $work/$1.ppm.
@@ -151,6 +105,7 @@ if start_demo rightclick; then
   expect_exit "a right click"
 fi
 
+stop_demo
 # ---- an 800x600 screen: scale 2, centred on black ----
 start_x 800x600
 if start_demo centred; then
@@ -186,5 +141,4 @@ else
   cat "$work/nodisplay.err"
 fi
 
-if [ "$failed" = 0 ]; then echo "noise demo end to end: all checks passed"; exit 0; fi
-exit 1
+e2e_finish "noise demo end to end"

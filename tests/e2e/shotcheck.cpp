@@ -25,32 +25,14 @@
 #include <vector>
 
 #include "../../examples/showcase/layout.h"
+#include "ppm.h"
 
 namespace {
 
 constexpr int kPictureW = 320, kPictureH = 240;
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;  // width * height * 3
-    const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
-};
-
-bool ReadPpm(const char* path, Image* image) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    char magic[3] = {};
-    int maxValue = 0;
-    bool ok = std::fscanf(f, "%2s %d %d %d", magic, &image->width, &image->height, &maxValue) == 4 &&
-              std::string(magic) == "P6" && maxValue == 255 && image->width > 0 && image->height > 0 &&
-              image->width <= 16384 && image->height <= 16384 && std::fgetc(f) != EOF;
-    if (ok) {
-        image->rgb.resize(size_t(image->width) * image->height * 3);
-        ok = std::fread(image->rgb.data(), 1, image->rgb.size(), f) == image->rgb.size();
-    }
-    std::fclose(f);
-    return ok;
-}
+using ppm::Image;
+using ppm::Read;
 
 int failures = 0;
 void Check(bool ok, const std::string& what) {
@@ -416,20 +398,20 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     Image a, b;
     if (command == "picture" && argc == 3) {
-        if (!ReadPpm(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
+        if (!Read(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
         return Picture(a);
     }
     if (command == "changed" && argc == 4) {
-        if (!ReadPpm(argv[2], &a) || !ReadPpm(argv[3], &b))
+        if (!Read(argv[2], &a) || !Read(argv[3], &b))
             return std::fprintf(stderr, "shotcheck: cannot read the screenshots\n"), 2;
         return Changed(a, b);
     }
     if (command == "showcase" && (argc == 4 || argc == 6)) {
-        if (!ReadPpm(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
+        if (!Read(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
         return Showcase(a, std::atoi(argv[3]), argc, argv);
     }
     if (command == "showcase-moved" && (argc == 4 || argc == 6)) {
-        if (!ReadPpm(argv[2], &a) || !ReadPpm(argv[3], &b))
+        if (!Read(argv[2], &a) || !Read(argv[3], &b))
             return std::fprintf(stderr, "shotcheck: cannot read the screenshots\n"), 2;
         return ShowcaseMoved(a, b, argc, argv);
     }

@@ -19,40 +19,16 @@ if [ ! -x "$prog" ]; then
   echo "skipped: no $prog (examples not built)"
   exit 0
 fi
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
-done
-[ -x "$shotcheck" ] || { echo "FAIL: no $shotcheck"; exit 1; }
+. "$(dirname "$0")/lib.sh"
+e2e_begin showcase xdotool convert
+[ -x "$shotcheck" ] || { fail "no $shotcheck"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qz-showcase.XXXXXX")
 shots="${QZ_SHOWCASE_SHOTS:-}"
 [ -n "$shots" ] && mkdir -p "$shots"
-xvfb_pid=""
 prog_pid=""
-failed=0
+on_exit() { [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null; }
 
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "${QZ_E2E_KEEP:-}" = 1 ] || [ "$failed" != 0 ]; then
-    echo "work directory kept: $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() { echo "FAIL: $*"; failed=1; }
-pass() { echo "ok: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || { fail "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-
+start_x 1024x768
 shot() { import -window root -depth 8 "$work/$1.ppm" 2>>"$work/import.log"; }
 
 # A real key press: down, held a little (the program looks at the keyboard
@@ -167,5 +143,4 @@ fi
 press Escape
 expect_exit "Escape (windowed)"
 
-[ "$failed" = 0 ] && echo "showcase end to end: all checks passed"
-exit $failed
+e2e_finish "showcase end to end"

@@ -12,29 +12,11 @@ if [ ! -x "$prog" ]; then
   echo "skipped: no $prog (examples not built)"
   exit 0
 fi
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qz-wc.XXXXXX")
-xvfb_pid=""
+. "$(dirname "$0")/lib.sh"
+e2e_begin wc xdotool convert
 prog_pid=""
-failed=0
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$failed" != 0 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; failed=1; }
-pass() { echo "ok: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || { fail "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+on_exit() { [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null; }
+start_x 1024x768
 
 # Starts the program and waits for its window to show a picture.
 start() {
@@ -112,4 +94,4 @@ expect $((X + 5)) $((Y + 42)) "srgb(0,0,0)" "windowed: black left of the picture
 expect $((X + 6 + 639)) $((Y + 42 + 479)) "srgb(255,255,255)" "windowed: picture's bottom-right corner"
 finish "a right click" mousemove --window "$win" 100 100 click 3
 
-exit $failed
+e2e_finish "window-check end to end"
