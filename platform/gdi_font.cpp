@@ -363,9 +363,13 @@ FaceFile* OpenFallback(Choice* c, int i) {
 
 Choice* Choose(const std::string& faceBytes, int weight, bool italic, DWORD charSet) {
     Fonts& f = F();
-    std::string key = faceBytes;
+    // The key is built in a kept buffer: looking up a known choice allocates nothing.
+    static std::string& key = *new std::string;
+    key.assign(faceBytes);
     key += '\0';
-    key += std::to_string(weight) + (italic ? "i" : "r") + std::to_string(charSet);
+    key += std::to_string(weight);
+    key += italic ? 'i' : 'r';
+    key += std::to_string(charSet);
     auto it = f.choices.find(key);
     if (it != f.choices.end()) return it->second;
 
@@ -597,7 +601,8 @@ void FillQuad(const Canvas& canvas, const double (&px)[4], const double (&py)[4]
 Realized* Realize(const FontRequest& request) {
     const int weight = request.weight <= 0 ? FW_NORMAL : std::min(request.weight, 1000);
     const DWORD charSet = request.charSet & 0xFF;
-    std::string face = request.face.substr(0, kFaceNameBytes);
+    static std::string& face = *new std::string;  // kept: no allocation per font
+    face.assign(request.face, 0, kFaceNameBytes);
     Choice* choice = Choose(face, weight, request.italic, charSet);
     if (!choice) return nullptr;
 
@@ -762,7 +767,9 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
     HRESULT ignored;
     if (seam::Refused("CreateFontA", nullptr, &ignored)) return nullptr;
     if (weight < 0 || weight > 1000) return nullptr;  // GDI refuses weights outside 0..1000
-    gdi::FontRequest request;
+    // Kept between calls, so that a long face name costs no allocation once seen.
+    static gdi::FontRequest& request = *new gdi::FontRequest;
+    request.face.clear();
     request.height = height;
     request.width = width;
     request.escapement = escapement;
@@ -772,7 +779,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
     if (faceName) request.face.assign(faceName, strnlen(faceName, 32));
     gdi::Realized* realized = gdi::Realize(request);
     if (!realized) return nullptr;
-    auto* font = new FontObject;
+    auto* font = gdi::NewObject<FontObject>();
     font->realized = realized;
     gdi::Retain(realized);
     return gdi::Register(font);

@@ -38,6 +38,22 @@ bool IsLive(const GdiObject* object);
 bool IsLiveDC(const DeviceContext* dc);
 // Adds a new non-stock object to the registry; returns it.
 void RegisterObject(GdiObject* object);
+// A deleted font, brush or pen kept for reuse, or null (gdi_objects.cpp).
+GdiObject* TakeSpare(Kind kind);
+// A fresh object of kind T: a deleted one reused when one is kept, so that
+// creating and deleting objects on every call costs no heap allocation once
+// warm. Its handle may equal that of an object deleted before, as on the
+// platform.
+template <class T>
+T* NewObject() {
+    T fresh;
+    if (GdiObject* spare = TakeSpare(fresh.kind)) {
+        T* object = static_cast<T*>(spare);
+        *object = fresh;
+        return object;
+    }
+    return new T;
+}
 template <class T>
 T* Register(T* object) {
     RegisterObject(object);

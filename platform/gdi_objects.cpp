@@ -21,9 +21,16 @@ struct Registry {
     static constexpr std::size_t kSpares = 8;
     std::vector<DeviceContext*> spareDCs;
     std::vector<decltype(dcs)::node_type> spareNodes;
+    // Deleted fonts, brushes and pens and their registry entries, kept in the
+    // same way for the objects made and deleted within each drawing call.
+    static constexpr int kKinds = 3;  // Font, Brush, Pen
+    std::vector<GdiObject*> spareObjects[kKinds];
+    std::vector<decltype(objects)::node_type> spareObjectNodes;
     Registry() {
         spareDCs.reserve(kSpares);
         spareNodes.reserve(kSpares);
+        for (auto& spares : spareObjects) spares.reserve(kSpares);
+        spareObjectNodes.reserve(kSpares * kKinds);
     }
 };
 Registry& R() {
@@ -32,10 +39,17 @@ Registry& R() {
 }
 
 void Free(GdiObject* object) {
-    R().objects.erase(object);
-    --R().live;
+    Registry& r = R();
+    auto node = r.objects.extract(object);
+    if (!node.empty() && r.spareObjectNodes.size() < r.spareObjectNodes.capacity())
+        r.spareObjectNodes.push_back(std::move(node));
+    --r.live;
     if (object->kind == Kind::Font) Release(static_cast<FontObject*>(object)->realized);
-    delete object;
+    const int kind = int(object->kind);
+    if (kind < Registry::kKinds && r.spareObjects[kind].size() < Registry::kSpares)
+        r.spareObjects[kind].push_back(object);
+    else
+        delete object;
 }
 
 // Takes one selection away from an object; an object whose deletion was
@@ -164,8 +178,25 @@ bool IsLive(const GdiObject* object) { return object && R().objects.count(object
 bool IsLiveDC(const DeviceContext* dc) { return dc && R().dcs.count(dc) != 0; }
 
 void RegisterObject(GdiObject* object) {
-    R().objects.insert(object);
-    ++R().live;
+    Registry& r = R();
+    if (!r.spareObjectNodes.empty()) {
+        auto node = std::move(r.spareObjectNodes.back());
+        r.spareObjectNodes.pop_back();
+        node.value() = object;
+        r.objects.insert(std::move(node));
+    } else {
+        r.objects.insert(object);
+    }
+    ++r.live;
+}
+
+GdiObject* TakeSpare(Kind kind) {
+    Registry& r = R();
+    const int k = int(kind);
+    if (k >= Registry::kKinds || r.spareObjects[k].empty()) return nullptr;
+    GdiObject* object = r.spareObjects[k].back();
+    r.spareObjects[k].pop_back();
+    return object;
 }
 
 int LiveObjects() { return R().live; }
@@ -282,7 +313,7 @@ HGDIOBJ GetStockObject(int index) {
 HBRUSH CreateSolidBrush(COLORREF colour) {
     seam::Record("CreateSolidBrush", nullptr, "0x%06x", colour);
     if (gdi::Refused("CreateSolidBrush", nullptr)) return nullptr;
-    auto* b = new BrushObject;
+    auto* b = gdi::NewObject<BrushObject>();
     b->colour = colour & 0x00FFFFFF;
     return gdi::Register(b);
 }
@@ -290,7 +321,7 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 HPEN CreatePen(int style, int width, COLORREF colour) {
     seam::Record("CreatePen", nullptr, "%d, %d, 0x%06x", style, width, colour);
     if ((style != PS_SOLID && style != PS_NULL) || gdi::Refused("CreatePen", nullptr)) return nullptr;
-    auto* p = new PenObject;
+    auto* p = gdi::NewObject<PenObject>();
     p->colour = colour & 0x00FFFFFF;
     p->hollow = style == PS_NULL;
     // Width 0 draws one pixel wide, as 1 does; wider pens are capped.
