@@ -1,6 +1,7 @@
 // Everything the framework uses of the platform stand-in.
 #pragma once
 
+#include "platform/codepage.h"
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
 #include "platform/timer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
+#include "platform/codepage.h"
 #include "platform/desktop.h"
 #include "platform/host/host.h"
 #include "platform/seams.h"
@@ -324,11 +324,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     auto* w = new Window{c->wc.lpfnWndProc, c->name, windowName ? windowName : "", style, exStyle, width, height,
                          instance, c->wc.hCursor};
-    if (!host::Current().OpenWindow(cp932::ToUtf8(windowName).c_str(), x, y, width, height)) {
+    if (!host::Current().OpenWindow(codepage::ToUtf8(windowName).c_str(), x, y, width, height)) {
         delete w;
         return nullptr;
     }
     s.window = w;
+    codepage::Fix();
     const RECT r = host::Current().WindowRect();
     CREATESTRUCTA cs{param, instance, menu, parent, height, width, r.top, r.left, LONG(style),
                      windowName, c->name.c_str(), exStyle};
@@ -546,8 +547,8 @@ void PostQuitMessage(int exitCode) {
 // ---- message boxes ----------------------------------------------------------------
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     seam::Record("MessageBoxA", owner, "0x%x", type);
-    const std::string textUtf8 = cp932::ToUtf8(text);
-    const std::string captionUtf8 = caption ? cp932::ToUtf8(caption) : std::string("Error");
+    const std::string textUtf8 = codepage::ToUtf8(text);
+    const std::string captionUtf8 = caption ? codepage::ToUtf8(caption) : std::string("Error");
     host::Current().MessageBox(textUtf8.c_str(), captionUtf8.c_str());
     return IDOK;
 }
