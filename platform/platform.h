@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
+#include "platform/input.h"
 #include "platform/timer.h"
 #include "platform/types.h"
 #include "platform/user.h"
