@@ -17,29 +17,11 @@ if [ ! -x "$prog" ]; then
   echo "skipped: no $prog (examples not built)"
   exit 0
 fi
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/qz-first.XXXXXX")
-xvfb_pid=""
+. "$(dirname "$0")/lib.sh"
+e2e_begin first xdotool
 prog_pid=""
-failed=0
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  if [ "$failed" != 0 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; failed=1; }
-pass() { echo "ok: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || { fail "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+on_exit() { [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null; }
+start_x 1400x1000
 
 # Starts the program (in its folder, beside its files) and waits for its window.
 start() {
@@ -79,7 +61,7 @@ shoot_check() {  # what left top scale check...
   local what="$1"
   shift
   for _ in $(seq 20); do
-    import -window root -depth 8 "ppm:$work/shot.ppm" 2>/dev/null
+    shot "$work/shot.ppm"
     "$check" first "$work/shot.ppm" "$@" >"$work/check.log" 2>&1 && { pass "$what"; return 0; }
     sleep 0.25
   done
@@ -125,4 +107,4 @@ echo "window at $X, $Y, $WIDTH x $HEIGHT"
 drive "windowed" $((X + 3)) $((Y + 21)) 1
 finish "a right click" mousemove --window "$win" 100 100 click 3
 
-exit $failed
+e2e_finish first_program

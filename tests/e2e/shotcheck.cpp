@@ -509,7 +509,7 @@ int main(int argc, char** argv) {
         return ShowcaseMoved(a, b, argc, argv);
     }
     if (command == "first" && argc >= 6) {
-        if (!ReadPpm(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
+        if (!Read(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
         return FirstProgram(a, argc, argv);
     }
     std::fprintf(stderr,
