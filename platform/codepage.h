@@ -56,6 +56,9 @@ std::string ToUtf8(const char* text, std::ptrdiff_t length = -1);
 // Called when a window is created: the active code page is fixed from then on.
 void Fix();
 
+// Appends code point c as UTF-8 (nothing for a value past U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace codepage
 
 // ---- the decoder, inline: the font mapper runs it on every text it draws ----
