@@ -98,6 +98,12 @@ ULONG DdObject::Release() {
 }
 
 // ---- DirectDrawCreate and IDirectDraw -----------------------------------------------
+namespace {
+const IDirectDraw* modeOwner = nullptr;  // the object whose display mode is set
+}  // namespace
+
+bool dd::DisplayModeSet() { return modeOwner != nullptr; }
+
 HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer) {
     seam::Record("DirectDrawCreate", nullptr, "%p, %p", guid, outer);
     if (!out) return DDERR_INVALIDPARAMS;
@@ -111,6 +117,7 @@ HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer) {
 
 IDirectDraw::~IDirectDraw() {
     if (exclusive_ && modeWidth_) host::Current().RestoreDisplayMode();
+    if (modeOwner == this) modeOwner = nullptr;
     for (IDirectDrawSurface* s : surfaces_) s->owner_ = nullptr;
 }
 
@@ -136,6 +143,7 @@ HRESULT IDirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixe
     if (!host::Current().SetDisplayMode(int(width), int(height), int(bitsPerPixel))) return DDERR_INVALIDMODE;
     modeWidth_ = int(width);
     modeHeight_ = int(height);
+    modeOwner = this;
     return DD_OK;
 }
 

@@ -286,3 +286,10 @@ private:
 };
 
 HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer);
+
+namespace dd {
+// For the stand-in's window manager: true while a DirectDraw object holds an
+// exclusive full-screen display mode (the window's client area is then the
+// whole display).
+bool DisplayModeSet();
+}  // namespace dd

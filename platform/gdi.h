@@ -4,7 +4,9 @@
 //
 // Colours: a COLORREF becomes the palette index nearest to it in the display
 // palette (smallest squared RGB distance, ties to the lowest index).
-// Byte strings are decoded from code page 932 (or the font's character set).
+// Byte strings are decoded in the font's character set: DEFAULT_CHARSET (and a
+// DC's default font) in the active code page (platform/codepage.h),
+// SHIFTJIS_CHARSET as code page 932, ANSI_CHARSET as Windows-1252.
 #pragma once
 
 #include <vector>

@@ -34,6 +34,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/codepage.h"
 #include "platform/gdi_internal.h"
 #include "platform/seams.h"
 
@@ -148,9 +149,17 @@ Fonts& F() {
 }
 
 // ---- text decoding ----
+constexpr char kUtf8[] = "UTF-8";  // decoded here rather than by iconv: one missing glyph per bad sequence
+
 const char* CodePage(DWORD charSet) {
     switch (charSet & 0xFF) {
         case 0: return "CP1252";  // ANSI_CHARSET
+        case 1:                   // DEFAULT_CHARSET: the active code page
+            switch (GetACP()) {
+                case CP_UTF8: return kUtf8;
+                case CP_1252: return "CP1252";
+                default: return "CP932";
+            }
         case 2: return nullptr;   // SYMBOL_CHARSET: bytes as they are
         case 77: return "MACINTOSH";
         case 129: return "CP949";
@@ -167,7 +176,7 @@ const char* CodePage(DWORD charSet) {
         case 222: return "CP874";
         case 238: return "CP1250";
         case 255: return "CP437";  // OEM_CHARSET
-        default: return "CP932";   // SHIFTJIS_CHARSET, DEFAULT_CHARSET and the rest: the program's code page
+        default: return "CP932";   // SHIFTJIS_CHARSET and the rest: the program's own code page
     }
 }
 
@@ -189,6 +198,10 @@ void Decode(DWORD charSet, const char* text, int length, std::vector<char32_t>& 
     bool ascii = true;
     for (int i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
     const char* codePage = CodePage(charSet);
+    if (!ascii && codePage == kUtf8) {
+        codepage::DecodeUtf8(text, size_t(length), out, kNoGlyph);
+        return;
+    }
     iconv_t cd = (ascii || !codePage) ? iconv_t(-1) : Decoder(codePage);
     if (cd == iconv_t(-1)) {
         for (int i = 0; i < length; ++i) out.push_back(bytes[i]);
@@ -216,23 +229,7 @@ void Decode(DWORD charSet, const char* text, int length, std::vector<char32_t>& 
     }
 }
 
-void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-}
+using codepage::AppendUtf8;
 
 // ---- face look-up ----
 FaceFile* OpenFace(const std::string& path, int index) {
@@ -297,6 +294,10 @@ const char* StandIn(const std::string& folded) {
         {"meiryo", "IPAPGothic"},        {"\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xaa\xe3\x82\xaa", "IPAPGothic"},
         {"yugothic", "IPAPGothic"},      {"\xe6\xb8\xb8\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAPGothic"},
         {"yumincho", "IPAPMincho"},      {"\xe6\xb8\xb8\xe6\x98\x8e\xe6\x9c\x9d", "IPAPMincho"},
+        // Faces with the same advance widths as the Windows core fonts, so that
+        // a layout measured in them holds (fonts-liberation2).
+        {"arial", "Liberation Sans"},    {"timesnewroman", "Liberation Serif"},
+        {"couriernew", "Liberation Mono"},
     };
     for (const auto& [name, face] : table)
         if (folded == name) return face;
@@ -370,15 +371,17 @@ Choice* Choose(const std::string& faceBytes, int weight, bool italic, DWORD char
     key += std::to_string(weight);
     key += italic ? 'i' : 'r';
     key += std::to_string(charSet);
+    key += '/';
+    key += std::to_string(GetACP());
     auto it = f.choices.find(key);
     if (it != f.choices.end()) return it->second;
 
     Choice* choice = nullptr;
     if (f.fc && f.ft) {
-        // Face names are in the program's code page, whatever the font's
+        // Face names are in the active code page, whatever the font's
         // character set; full-width Latin letters fold to ASCII for the look-up.
         std::vector<char32_t> points;
-        Decode(SHIFTJIS_CHARSET, faceBytes.data(), int(faceBytes.size()), points);
+        Decode(DEFAULT_CHARSET, faceBytes.data(), int(faceBytes.size()), points);
         std::string name, narrow;
         bool japanese = false;
         for (char32_t c : points) {

@@ -42,6 +42,19 @@ bool FakeClockRead(DWORD* now) {
     return true;
 }
 
+// Used by Sleep and the performance counter: the fake clock moves on by a
+// rest, and is read without counting as a read of timeGetTime.
+bool FakeClockSleep(DWORD ms) {
+    if (!S().fakeClock) return false;
+    S().clock += ms;
+    return true;
+}
+bool FakeClockPeek(DWORD* now) {
+    if (!S().fakeClock) return false;
+    *now = S().clock;
+    return true;
+}
+
 void UseFakeClock(DWORD now) {
     S().fakeClock = true;
     S().clock = now;
@@ -105,6 +118,7 @@ void Reset() {
     StopLog();
     ClearLog();
     ResetWindowManager();
+    ResetCodePage();
 }
 
 }  // namespace seam

@@ -13,7 +13,9 @@ namespace seam {
 
 // ---- clock ----
 // The fake clock answers every timeGetTime() with its current value and then
-// calls the tick hook (if any), which may move it on. 
+// calls the tick hook (if any), which may move it on. Sleep(ms) moves it on by
+// ms at once; QueryPerformanceCounter reads it (10,000 ticks a millisecond)
+// without counting as a read or calling the hook.
 void UseFakeClock(DWORD now);
 void UseRealClock();
 void SetClock(DWORD now);
@@ -57,7 +59,11 @@ int LiveDdObjects();
 // every queued message.
 void ResetWindowManager();
 
-// Resets every seam: real clock, no refusals, no log, an empty window manager.
+// Makes code page 932 the active code page again, free to be chosen anew.
+void ResetCodePage();
+
+// Resets every seam: real clock, no refusals, no log, an empty window manager,
+// code page 932.
 void Reset();
 
 }  // namespace seam

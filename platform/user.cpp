@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
+#include "platform/codepage.h"
+#include "platform/ddraw.h"
 #include "platform/desktop.h"
 #include "platform/host/host.h"
+#include "platform/input.h"
 #include "platform/seams.h"
 
 // The one window.
@@ -83,8 +85,6 @@ struct State {
     MessageQueue queue;
     HCURSOR cursor = nullptr;
     int cursorCount = 0;        // ShowCursor's display count
-    BYTE keyDown[256] = {};     // as of the key messages retrieved so far
-    bool capsLock = false;
     bool polling = false;
 };
 
@@ -131,7 +131,7 @@ void EraseBackground(const Window& w) {
 }
 
 // Where the client area starts, in desktop coordinates.
-POINT ClientOrigin(const Window& w) {
+POINT OriginOf(const Window& w) {
     RECT r = host::Current().WindowRect();
     const int inset = (w.style & WS_BORDER) ? kBorder : 0;
     return {r.left + inset, r.top + inset};
@@ -158,6 +158,7 @@ void PollHost() {
         if (!w || w->destroying) continue;
         // A moved window is painted with its background before it hears of it.
         if (e.sent && e.message == WM_MOVE) EraseBackground(*w);
+        input::NoteTaken(w, e.message, e.wParam, e.lParam);
         if (e.sent)
             Send(w, e.message, e.wParam, e.lParam);
         else
@@ -187,22 +188,10 @@ bool Find(HWND h, UINT first, UINT last, size_t* index) {
     return false;
 }
 
-// The key state follows the key messages as they are retrieved.
-void NoteRetrieved(const MSG& m) {
-    State& s = W();
-    if (m.wParam > 0xFF) return;
-    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-        if (m.wParam == VK_CAPITAL && !(m.lParam & KF_REPEAT)) s.capsLock = !s.capsLock;
-        s.keyDown[m.wParam] = 1;
-    } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
-        s.keyDown[m.wParam] = 0;
-    }
-}
-
 MSG Take(size_t i) {
     MSG m = W().queue.At(i);
     W().queue.Remove(i);
-    NoteRetrieved(m);
+    input::NoteRetrieved(m.message, m.wParam, m.lParam);  // GetKeyState follows what is retrieved
     return m;
 }
 
@@ -269,11 +258,17 @@ void ResetWindowManager() {
     s.queue.Clear();
     s.cursor = nullptr;
     s.cursorCount = 0;
-    std::memset(s.keyDown, 0, sizeof s.keyDown);
-    s.capsLock = false;
+    input::Reset();
     s.polling = false;
 }
 }  // namespace seam
+
+bool user::ClientOrigin(HWND h, POINT* origin) {
+    Window* w = Live(h);
+    if (!w) return false;
+    *origin = dd::DisplayModeSet() ? POINT{0, 0} : OriginOf(*w);
+    return true;
+}
 
 // ---- window classes -------------------------------------------------------------
 ATOM RegisterClassA(const WNDCLASSA* wc) {
@@ -324,11 +319,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
     auto* w = new Window{c->wc.lpfnWndProc, c->name, windowName ? windowName : "", style, exStyle, width, height,
                          instance, c->wc.hCursor};
-    if (!host::Current().OpenWindow(cp932::ToUtf8(windowName).c_str(), x, y, width, height)) {
+    if (!host::Current().OpenWindow(codepage::ToUtf8(windowName).c_str(), x, y, width, height)) {
         delete w;
         return nullptr;
     }
     s.window = w;
+    codepage::Fix();
     const RECT r = host::Current().WindowRect();
     CREATESTRUCTA cs{param, instance, menu, parent, height, width, r.top, r.left, LONG(style),
                      windowName, c->name.c_str(), exStyle};
@@ -358,7 +354,7 @@ BOOL ShowWindow(HWND h, int showCommand) {
         const int inset = (w->style & WS_BORDER) ? 2 * kBorder : 0;
         Send(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->width - inset, w->height - inset));
         if (!Live(h)) return was;
-        const POINT p = ClientOrigin(*w);
+        const POINT p = OriginOf(*w);
         Send(w, WM_MOVE, 0, MAKELPARAM(p.x, p.y));
     }
     return was;
@@ -481,12 +477,12 @@ BOOL TranslateMessage(const MSG* msg) {
     const UINT m = msg->message;
     if (m == WM_KEYUP || m == WM_SYSKEYUP) return TRUE;
     if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN) return FALSE;
-    const State& s = W();
-    const bool shift = s.keyDown[VK_SHIFT] || s.keyDown[VK_LSHIFT] || s.keyDown[VK_RSHIFT];
+    auto down = [](WPARAM vk) { return GetKeyState(int(vk)) < 0; };
+    const bool shift = down(VK_SHIFT) || down(VK_LSHIFT) || down(VK_RSHIFT);
     const bool alt = m == WM_SYSKEYDOWN;
     // Ctrl with Alt is AltGr: no control characters then.
-    const bool ctrl = !alt && (s.keyDown[VK_CONTROL] || s.keyDown[VK_LCONTROL] || s.keyDown[VK_RCONTROL]);
-    const int c = KeyChar(msg->wParam, shift, ctrl, s.capsLock);
+    const bool ctrl = !alt && (down(VK_CONTROL) || down(VK_LCONTROL) || down(VK_RCONTROL));
+    const int c = KeyChar(msg->wParam, shift, ctrl, (GetKeyState(int(VK_CAPITAL)) & 1) != 0);
     if (c == 0 || (alt && msg->wParam == VK_F10)) return TRUE;
     // Retrieved next, before any message that was queued behind the key.
     Post(msg->hwnd, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(c), msg->lParam, true);
@@ -546,8 +542,8 @@ void PostQuitMessage(int exitCode) {
 // ---- message boxes ----------------------------------------------------------------
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     seam::Record("MessageBoxA", owner, "0x%x", type);
-    const std::string textUtf8 = cp932::ToUtf8(text);
-    const std::string captionUtf8 = caption ? cp932::ToUtf8(caption) : std::string("Error");
+    const std::string textUtf8 = codepage::ToUtf8(text);
+    const std::string captionUtf8 = caption ? codepage::ToUtf8(caption) : std::string("Error");
     host::Current().MessageBox(textUtf8.c_str(), captionUtf8.c_str());
     return IDOK;
 }

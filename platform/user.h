@@ -19,8 +19,8 @@
 //   - GetSystemMetrics: a border of 1 pixel (SM_CXBORDER, SM_CYBORDER), a caption
 //     of 18 pixels (SM_CYCAPTION), the screen as large as the host's desktop
 //     (SM_CXSCREEN, SM_CYSCREEN); 0 for every other index.
-//   - Texts (titles, message boxes) are code page 932 bytes; the host gets them
-//     as UTF-8.
+//   - Texts (titles, message boxes) are in the active code page (932 unless the
+//     program chose another: platform/codepage.h); the host gets them as UTF-8.
 #pragma once
 
 #include "platform/types.h"
@@ -241,8 +241,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
-// A modal box that returns when the user closes it. Text and caption are code
-// page 932 bytes.
+// A modal box that returns when the user closes it. Text and caption are in
+// the active code page.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---- kernel -----------------------------------------------------------------

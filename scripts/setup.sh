@@ -6,7 +6,7 @@
 set -euo pipefail
 
 base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev
-      fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho)
+      fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2)
 test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)

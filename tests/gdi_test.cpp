@@ -288,4 +288,39 @@ TEST_F(Gdi, SurfaceDCsComeAndGoWithGetDCAndReleaseDC) {
     EXPECT_EQ(Pixel(3, 0, 0), 7);
 }
 
+// The Windows core faces by name come from their metric-compatible stand-ins
+// (fonts-liberation2): the same advance widths, so a layout measured in them
+// holds. Bold and italic too; "Arial" is not DejaVu Sans.
+TEST_F(Gdi, CoreFaceNamesGetTheirMetricCompatibleFaces) {
+    const char kText[] = "The quick brown fox, 0123456789 WMil.";
+    auto draw = [&](const char* face, int weight, DWORD italic, SIZE* extent) {
+        Guarded g(400, 40);
+        HFONT font = CreateFontA(-18, 0, 0, 0, weight, italic, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+        EXPECT_NE(font, nullptr) << face;
+        HGDIOBJ old = SelectObject(g.dc, font);
+        GetTextExtentPoint32A(g.dc, kText, int(sizeof kText - 1), extent);
+        TextOutA(g.dc, 0, 0, kText, int(sizeof kText - 1));
+        SelectObject(g.dc, old);
+        DeleteObject(font);
+        return g.Picture();
+    };
+    const struct {
+        const char *face, *standIn;
+    } faces[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"}, {"arial", "Liberation Sans"}};
+    for (const auto& f : faces)
+        for (int weight : {FW_NORMAL, FW_BOLD})
+            for (DWORD italic : {0u, 1u}) {
+                SIZE asked{}, standIn{};
+                const std::string picture = draw(f.face, weight, italic, &asked);
+                EXPECT_EQ(picture, draw(f.standIn, weight, italic, &standIn)) << f.face << " " << weight << " " << italic;
+                EXPECT_EQ(asked.cx, standIn.cx) << f.face << " " << weight << " " << italic;
+                EXPECT_EQ(asked.cy, standIn.cy) << f.face << " " << weight << " " << italic;
+            }
+    SIZE arial{}, dejaVu{};
+    draw("Arial", FW_NORMAL, 0, &arial);
+    draw("DejaVu Sans", FW_NORMAL, 0, &dejaVu);
+    EXPECT_LT(arial.cx, dejaVu.cx) << "Arial is narrower than DejaVu Sans";
+}
+
 }  // namespace

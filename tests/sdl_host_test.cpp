@@ -201,6 +201,79 @@ TEST_F(SdlHost, WindowedShowsTheWindowsPartOfTheDesktop) {
     EXPECT_EQ(argb, 0xFF000000u);
 }
 
+// Full screen the client area is the display: the picture's pixel under the
+// pointer, whatever the scale and the margins, before and after the first
+// picture; GetCursorPos gives the same. Windowed: inside the window's border.
+TEST_F(SdlHost, MouseMapsToClientCoordinatesInBothModes) {
+    auto motion = [](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        return NextPosted();
+    };
+    Open(320, 240, 1, 2);  // scale 3, picture at (32, 24) of 1024 x 768
+    const struct {
+        int x, y, clientX, clientY;
+    } fullScreen[] = {
+        {32, 24, 0, 0},     {34, 26, 0, 0},      {35, 24, 1, 0},      {32 + 3 * 100 + 2, 24 + 3 * 50, 100, 50},
+        {991, 743, 319, 239}, {0, 0, 0, 0},      {1023, 767, 319, 239}, {500, 5, (500 - 32) / 3, 0},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : fullScreen) {
+            const host::InputEvent in = motion(c.x, c.y);
+            ASSERT_EQ(in.message, WM_MOUSEMOVE);
+            EXPECT_EQ(GET_X_LPARAM(in.lParam), c.clientX) << c.x << ", " << c.y << " round " << round;
+            EXPECT_EQ(GET_Y_LPARAM(in.lParam), c.clientY) << c.x << ", " << c.y << " round " << round;
+        }
+        screen.Present();  // the same once a picture is shown
+    }
+    motion(32 + 3 * 200, 24 + 3 * 7);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    SDL_PushEvent(&wheel);
+    const host::InputEvent in = NextPosted();
+    ASSERT_EQ(in.message, WM_MOUSEWHEEL);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(in.wParam), WHEEL_DELTA);
+    EXPECT_EQ(GET_X_LPARAM(in.lParam), 200);
+    EXPECT_EQ(GET_Y_LPARAM(in.lParam), 7);
+
+    // Through the pump, GetCursorPos gives the same place.
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 32 + 3 * 17;
+    e.motion.y = 24 + 3 * 9 + 1;
+    SDL_PushEvent(&e);
+    EXPECT_EQ(PumpMessages(), 1);
+    EXPECT_EQ(PumpMessages(), 1);  // a poll ends where SDL's queue ended when it began
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 17);
+    EXPECT_EQ(p.y, 9);
+
+    // Windowed, at twice the size: inside the border, then on the desktop.
+    screen.Destroy();
+    Open(320, 240, 0, 2);
+    const host::InputEvent moved = motion(2 * (1 + 10), 2 * (1 + 20) + 1);
+    EXPECT_EQ(GET_X_LPARAM(moved.lParam), 10);
+    EXPECT_EQ(GET_Y_LPARAM(moved.lParam), 20);
+    e.motion.x = 2 * (1 + 30);
+    e.motion.y = 2 * (1 + 40);
+    SDL_PushEvent(&e);
+    EXPECT_EQ(PumpMessages(), 1);
+    EXPECT_EQ(PumpMessages(), 1);
+    RECT window{};
+    ASSERT_TRUE(GetWindowRect(hwnd, &window));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, window.left + 1 + 30);
+    EXPECT_EQ(p.y, window.top + 1 + 40);
+    ASSERT_TRUE(ScreenToClient(hwnd, &p));
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, 40);
+}
+
 TEST_F(SdlHost, HeadlessMessageBoxGoesToStandardError) {
     testing::internal::CaptureStderr();
     MessageBoxA(hwnd, "\x83\x74\x83\x40\x83\x43\x83\x8b", "qz", MB_OK);

@@ -14,10 +14,22 @@
 //   shotcheck showcase-moved A.ppm B.ppm [X Y]
 //                                     the showcase's content area changed between
 //                                     two screenshots
+//   shotcheck first SHOT.ppm LEFT TOP SCALE CHECK...
+//                                     first-program's 640 x 480 picture at (LEFT,
+//                                     TOP), SCALE screen pixels a pixel; each CHECK:
+//                                       sprite:X,Y   the red ball is centred on (X, Y)
+//                                       box:X,Y      the yellow box's top-left is (X, Y)
+//                                       box:moved    the box lies right of and below
+//                                                    its start (300, 300)
+//                                       text:X,Y,W,H every sky-blue pixel lies in one
+//                                                    of the text boxes given (2 pixels
+//                                                    of overhang allowed), and each
+//                                                    box holds many
 //
 // Prints what it found; exits 0 when every check holds, 1 otherwise, 2 on bad
 // input.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -392,6 +404,87 @@ int ShowcaseMoved(const Image& a, const Image& b, int argc, char** argv) {
     return failures ? 1 : 0;
 }
 
+// ---- first-program ----------------------------------------------------------------
+// Its picture read at 1:1 from the centre of each screen block.
+struct First {
+    const Image& shot;
+    int left, top, scale;
+    bool Is(int x, int y, int r, int g, int b) const {
+        const int sx = left + x * scale + scale / 2, sy = top + y * scale + scale / 2;
+        if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) return false;
+        const unsigned char* p = shot.At(sx, sy);
+        return p[0] == r && p[1] == g && p[2] == b;
+    }
+};
+
+int FirstProgram(const Image& shot, int argc, char** argv) {
+    const First f{shot, std::atoi(argv[3]), std::atoi(argv[4]), std::max(1, std::atoi(argv[5]))};
+    std::vector<std::vector<int>> texts;
+    for (int i = 6; i < argc; ++i) {
+        const std::string check = argv[i];
+        const size_t colon = check.find(':');
+        std::vector<int> v;
+        for (size_t at = colon + 1; colon != std::string::npos && at <= check.size();) {
+            const size_t comma = check.find(',', at);
+            v.push_back(std::atoi(check.substr(at, comma - at).c_str()));
+            at = comma == std::string::npos ? check.size() + 1 : comma + 1;
+        }
+        const std::string kind = check.substr(0, colon);
+        if (kind == "sprite" && v.size() == 2) {
+            // The red pixels near the pointer, and their centre.
+            long n = 0, sx = 0, sy = 0;
+            for (int y = std::max(0, v[1] - 40); y < std::min(480, v[1] + 40); ++y)
+                for (int x = std::max(0, v[0] - 40); x < std::min(640, v[0] + 40); ++x)
+                    if (f.Is(x, y, 255, 0, 0)) ++n, sx += x, sy += y;
+            const bool ok = n > 400 && std::abs(double(sx) / n - v[0]) <= 1.5 && std::abs(double(sy) / n - v[1]) <= 1.5;
+            Check(ok, "sprite centred on (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + "): " +
+                          std::to_string(n) + " red pixels around (" + std::to_string(n ? sx / n : -1) + ", " +
+                          std::to_string(n ? sy / n : -1) + ")");
+        } else if (kind == "box" && v.size() == 2) {
+            // The yellow square's corner: yellow at (X, Y) and (X + 23, Y + 23), not left or above.
+            const bool ok = f.Is(v[0], v[1], 255, 255, 0) && f.Is(v[0] + 23, v[1] + 23, 255, 255, 0) &&
+                            !f.Is(v[0] - 1, v[1], 255, 255, 0) && !f.Is(v[0], v[1] - 1, 255, 255, 0);
+            Check(ok, "box at (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ")");
+        } else if (kind == "box" && check == "box:moved") {
+            // The first place, row by row, where a whole 24 x 24 yellow square lies.
+            int bx = -1, by = -1;
+            for (int y = 0; y + 24 <= 456 && bx < 0; ++y)
+                for (int x = 0; x + 24 <= 640 && bx < 0; ++x) {
+                    bool whole = true;
+                    for (int dy = 0; dy < 24 && whole; dy += 23)
+                        for (int dx = 0; dx < 24 && whole; ++dx) whole = f.Is(x + dx, y + dy, 255, 255, 0);
+                    for (int dy = 0; dy < 24 && whole; ++dy) whole = f.Is(x, y + dy, 255, 255, 0) && f.Is(x + 23, y + dy, 255, 255, 0);
+                    if (whole) bx = x, by = y;
+                }
+            Check(bx > 300 && by > 300, "box moved right and down, to (" + std::to_string(bx) + ", " + std::to_string(by) + ")");
+        } else if (kind == "text" && v.size() == 4) {
+            texts.push_back(v);
+        } else {
+            std::fprintf(stderr, "shotcheck: bad check %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (!texts.empty()) {
+        std::vector<long> inside(texts.size(), 0);
+        long outside = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (!f.Is(x, y, 135, 206, 235)) continue;
+                bool in = false;
+                for (size_t t = 0; t < texts.size() && !in; ++t) {
+                    const auto& b = texts[t];
+                    if (x >= b[0] - 2 && x < b[0] + b[2] + 2 && y >= b[1] && y < b[1] + b[3]) in = true, ++inside[t];
+                }
+                if (!in) ++outside;
+            }
+        for (size_t t = 0; t < texts.size(); ++t)
+            Check(inside[t] > texts[t][2] * texts[t][3] / 20,
+                  "text box " + std::to_string(t + 1) + " holds " + std::to_string(inside[t]) + " text pixels");
+        Check(outside == 0, std::to_string(outside) + " text pixels outside the text boxes");
+    }
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -415,8 +508,13 @@ int main(int argc, char** argv) {
             return std::fprintf(stderr, "shotcheck: cannot read the screenshots\n"), 2;
         return ShowcaseMoved(a, b, argc, argv);
     }
+    if (command == "first" && argc >= 6) {
+        if (!Read(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
+        return FirstProgram(a, argc, argv);
+    }
     std::fprintf(stderr,
                  "usage: shotcheck picture SHOT.ppm | shotcheck changed A.ppm B.ppm |\n"
+                 "       shotcheck first SHOT.ppm LEFT TOP SCALE CHECK... |\n"
                  "       shotcheck showcase SHOT.ppm N [X Y] | shotcheck showcase-moved A.ppm B.ppm [X Y]\n");
     return 2;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/host/convert.h"
+#include "platform/input.h"
 #include "platform/user.h"
 
 namespace {
@@ -192,6 +193,8 @@ public:
     bool SetDisplayMode(int width, int height, int) override {
         if (width <= 0 || height <= 0 || !EnsureWindow()) return false;
         fullScreen_ = true;
+        modeWidth_ = width;
+        modeHeight_ = height;
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(Display(), &bounds) != 0) bounds = {0, 0, 1024, 768};
         // The window covers the display before it asks for full screen, so that
@@ -447,20 +450,22 @@ private:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         if (!texture_) return;
+        picture_ = Placement(textureWidth_, textureHeight_, &pictureScale_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+    }
+
+    // Where a w x h picture lies in the output: scaled by the largest whole
+    // factor that fits (*scale), centred.
+    SDL_Rect Placement(int w, int h, int* scale) const {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const int w = textureWidth_, h = textureHeight_;
         const int s = std::min(ow / w, oh / h);
-        pictureScale_ = s;
-        if (s >= 1) {
-            picture_ = {(ow - w * s) / 2, (oh - h * s) / 2, w * s, h * s};
-        } else {
-            // Smaller than the picture: shrink it to fit, keeping its shape.
-            const double f = std::min(double(ow) / w, double(oh) / h);
-            const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
-            picture_ = {(ow - pw) / 2, (oh - ph) / 2, pw, ph};
-        }
-        SDL_RenderCopy(renderer_, texture_, nullptr, &picture_);
+        *scale = s;
+        if (s >= 1) return {(ow - w * s) / 2, (oh - h * s) / 2, w * s, h * s};
+        // Smaller than the picture: shrink it to fit, keeping its shape.
+        const double f = std::min(double(ow) / w, double(oh) / h);
+        const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
+        return {(ow - pw) / 2, (oh - ph) / 2, pw, ph};
     }
 
     void Clear() {
@@ -509,21 +514,27 @@ private:
         ++pendingCount_;
     }
 
-    // A point of the window's output as a client-area position.
+    // A point of the window's output as a client-area position, from where
+    // the picture lies now (so also before the first picture). Full screen the
+    // client area is the display: the picture's pixel under the point, whatever
+    // the scale; a point on the black margin counts as the nearest edge pixel,
+    // since the pointer cannot leave the display. Windowed, the window is shown
+    // whole and its client area starts inside its border.
     LPARAM ClientPoint(int x, int y) const {
-        int px = x, py = y;
-        if (picture_.w > 0 && picture_.h > 0 && textureWidth_ > 0) {
-            px = int((std::int64_t(x) - picture_.x) * textureWidth_ / picture_.w);
-            py = int((std::int64_t(y) - picture_.y) * textureHeight_ / picture_.h);
-        } else if (scale_ > 0) {
-            px = x / scale_;
-            py = y / scale_;
-        }
-        if (!fullScreen_) {
+        const int w = fullScreen_ ? modeWidth_ : width_, h = fullScreen_ ? modeHeight_ : height_;
+        if (!renderer_ || w <= 0 || h <= 0) return MAKELPARAM(x, y);
+        int scale;
+        const SDL_Rect r = Placement(w, h, &scale);
+        std::int64_t px = (std::int64_t(x) - r.x) * w / std::max(1, r.w);
+        std::int64_t py = (std::int64_t(y) - r.y) * h / std::max(1, r.h);
+        if (fullScreen_) {
+            px = std::clamp<std::int64_t>(px, 0, w - 1);
+            py = std::clamp<std::int64_t>(py, 0, h - 1);
+        } else {
             px -= 1;  // the window's border
             py -= 1;
         }
-        return MAKELPARAM(px, py);
+        return MAKELPARAM(int(px), int(py));
     }
 
     void Translate(const SDL_Event& e) {
@@ -560,15 +571,30 @@ private:
                 const Uint32 mask = SDL_BUTTON(e.button.button);
                 buttons = down ? (buttons | mask) : (buttons & ~mask);
                 if (down) Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(message)), true);
-                Queue(message, MouseKeys(buttons, Uint16(SDL_GetModState())), ClientPoint(e.button.x, e.button.y),
-                      false);
+                pointer_ = ClientPoint(e.button.x, e.button.y);
+                Queue(message, MouseKeys(buttons, Uint16(SDL_GetModState())), pointer_, false);
                 return;
             }
             case SDL_MOUSEMOTION:
                 Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)), true);
-                Queue(WM_MOUSEMOVE, MouseKeys(e.motion.state, Uint16(SDL_GetModState())),
-                      ClientPoint(e.motion.x, e.motion.y), false);
+                pointer_ = ClientPoint(e.motion.x, e.motion.y);
+                Queue(WM_MOUSEMOVE, MouseKeys(e.motion.state, Uint16(SDL_GetModState())), pointer_, false);
                 return;
+            case SDL_MOUSEWHEEL: {
+                // A notch is WHEEL_DELTA, positive away from the user; the place
+                // is the pointer's last, in screen coordinates.
+                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (notches == 0) return;
+                const WPARAM keys = MouseKeys(SDL_GetMouseState(nullptr, nullptr), Uint16(SDL_GetModState()));
+                int sx = GET_X_LPARAM(pointer_), sy = GET_Y_LPARAM(pointer_);
+                if (!fullScreen_) {
+                    const RECT r = WindowRect();
+                    sx += r.left + 1;  // inside the window's border
+                    sy += r.top + 1;
+                }
+                Queue(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), notches * WHEEL_DELTA), MAKELPARAM(sx, sy), false);
+                return;
+            }
             case SDL_QUIT: Queue(WM_CLOSE, 0, 0, false); return;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -606,6 +632,8 @@ private:
     int windowX_ = 0, windowY_ = 0;
     int scale_ = 1;
     bool fullScreen_ = false;
+    int modeWidth_ = 0, modeHeight_ = 0;  // the display mode, full screen
+    LPARAM pointer_ = 0;                   // the pointer's last client position
 
     Vsync vsync_ = Vsync::Unknown;
     std::int64_t periodNs_ = 16666667, tickBase_ = 0, lastFlipTick_ = 0;

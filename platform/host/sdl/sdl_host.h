@@ -15,8 +15,11 @@
 //     sleeps until the next tick.
 //   - Input becomes window messages: keys as virtual-key codes (with Alt, and
 //     F10, as WM_SYSKEYDOWN / WM_SYSKEYUP; auto-repeat as repeated key-downs),
-//     buttons, moves of the mouse (with WM_SETCURSOR sent first), the close
-//     button and SDL_QUIT as WM_CLOSE, window moves as a sent WM_MOVE.
+//     buttons, moves of the mouse (with WM_SETCURSOR sent first) in client
+//     coordinates (full screen: the picture's pixel under the pointer, the
+//     margins counting as the nearest edge), the wheel as WM_MOUSEWHEEL at the
+//     pointer's screen position, the close button and SDL_QUIT as WM_CLOSE,
+//     window moves as a sent WM_MOVE.
 //   - Message boxes are SDL message boxes; where none can be shown (no window
 //     system, or SDL's dummy or offscreen driver) the text goes to standard
 //     error as "caption: text".

@@ -1,0 +1,108 @@
+// The active code page: the code page in which the `...A` calls read text where
+// no character set says otherwise.
+//
+// A program starts with code page 932, the code page its texts were written
+// in. A program written today may opt into UTF-8, as a program on a recent
+// version of the platform does through its manifest, by calling
+// SetActiveCodePage(CP_UTF8) before it creates its window. From then on these
+// calls read UTF-8:
+//   - TextOutA and GetTextExtentPoint32A in a font of DEFAULT_CHARSET and in a
+//     DC's default font (character set 128 stays code page 932, 0 stays
+//     Windows-1252, whatever the active code page);
+//   - CreateFontA face names;
+//   - window titles (CreateWindowExA) and MessageBoxA texts and captions.
+//
+// Text that does not decode (a broken or overlong UTF-8 sequence, a surrogate,
+// a byte no character has) is one missing character per bad sequence: the
+// face's missing-glyph shape when drawn, U+FFFD in titles and boxes. Nothing
+// reads past the given length or the terminating NUL.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/types.h"
+
+constexpr UINT CP_ACP = 0;  // "the active code page", where a call takes a code page
+constexpr UINT CP_1252 = 1252;
+constexpr UINT CP_932 = 932;
+constexpr UINT CP_UTF8 = 65001;
+
+// Makes codePage (932, 1252 or CP_UTF8) the active code page. FALSE, and
+// nothing changed, for any other code page or once a window has been created.
+BOOL SetActiveCodePage(UINT codePage);
+// The active code page in force: 932 unless the program chose another.
+UINT GetACP();
+
+// ---- for the stand-in's own calls ----
+namespace codepage {
+
+// A code page of text in a font's character set: the active code page for
+// DEFAULT_CHARSET (1), 932 for SHIFTJIS_CHARSET (128), 1252 for ANSI_CHARSET (0).
+// Other sets are not decided here (0 is returned).
+UINT OfCharSet(DWORD charSet);
+
+// UTF-8 bytes to code points, appended to `out`. Every maximal piece of a
+// sequence that cannot be completed (a lone continuation byte, a lead byte
+// without its continuations, an overlong form, a surrogate, anything above
+// U+10FFFF) becomes one `bad`, and decoding goes on after it.
+template <class Out>
+void DecodeUtf8(const char* text, std::size_t length, Out& out, char32_t bad);
+
+// Text in the active code page (length < 0: up to the NUL; a null text is
+// empty) as UTF-8, for the host. Bad sequences become U+FFFD.
+std::string ToUtf8(const char* text, std::ptrdiff_t length = -1);
+
+// Called when a window is created: the active code page is fixed from then on.
+void Fix();
+
+// Appends code point c as UTF-8 (nothing for a value past U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace codepage
+
+// ---- the decoder, inline: the font mapper runs it on every text it draws ----
+template <class Out>
+void codepage::DecodeUtf8(const char* text, std::size_t length, Out& out, char32_t bad) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < length) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            out.push_back(char32_t(b));
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range of the second byte
+        // (which rules out overlong forms, surrogates and values past U+10FFFF).
+        int need;
+        unsigned char low = 0x80, high = 0xBF;
+        char32_t c;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1, c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2, c = b & 0x0F;
+            if (b == 0xE0) low = 0xA0;
+            if (b == 0xED) high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3, c = b & 0x07;
+            if (b == 0xF0) low = 0x90;
+            if (b == 0xF4) high = 0x8F;
+        } else {
+            out.push_back(bad);  // a continuation byte or a byte no sequence starts with
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        for (int k = 0; k < need; ++k, ++j) {
+            if (j >= length || s[j] < low || s[j] > high) break;
+            c = (c << 6) | (s[j] & 0x3F);
+            low = 0x80, high = 0xBF;
+        }
+        if (j - i == std::size_t(need) + 1)
+            out.push_back(c);
+        else
+            out.push_back(bad);  // the bytes read so far are one bad sequence
+        i = j;
+    }
+}

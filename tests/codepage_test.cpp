@@ -1,0 +1,184 @@
+// The active code page: choosing it, UTF-8 decoding, and the calls that read
+// text in it (text in a DEFAULT_CHARSET font and the default font, face names,
+// window titles, message boxes).
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi_surface.h"
+#include "support/fixture.h"
+
+namespace {
+
+// "café 日本語" as UTF-8 and as code page 932 / Windows-1252 bytes.
+const char kCafeUtf8[] = "caf\xc3\xa9";
+const char kCafe1252[] = "caf\xe9";
+const char kNihongoUtf8[] = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
+const char kNihongo932[] = "\x93\xfa\x96\x7b\x8c\xea";
+
+class CodePage : public QzTest {
+protected:
+    // A 200 x 40 canvas with a grey-ramp palette and a fresh DC on it.
+    struct Canvas {
+        std::vector<BYTE> bits = std::vector<BYTE>(200 * 40, 0);
+        PALETTEENTRY palette[256];
+        HDC dc;
+        Canvas() {
+            for (int i = 0; i < 256; ++i) palette[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+            dc = gdi::CreateSurfaceDC(bits.data(), 200, 200, 40, palette);
+        }
+        ~Canvas() { gdi::DeleteSurfaceDC(dc); }
+    };
+
+    // The pixels of `text` drawn at (2, 2) in the face at -20 pixels with the
+    // character set; the default font when face is null.
+    static std::vector<BYTE> Draw(const char* text, DWORD charSet, const char* face = "DejaVu Sans") {
+        Canvas c;
+        HFONT font = face ? CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, charSet, 0, 0, 0, 0, face) : nullptr;
+        HGDIOBJ old = font ? SelectObject(c.dc, font) : nullptr;
+        TextOutA(c.dc, 2, 2, text, int(std::strlen(text)));
+        if (font) {
+            SelectObject(c.dc, old);
+            DeleteObject(font);
+        }
+        return c.bits;
+    }
+    static LONG Width(const char* text, int length, DWORD charSet = DEFAULT_CHARSET, const char* face = "DejaVu Sans") {
+        Canvas c;
+        HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, charSet, 0, 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(c.dc, font);
+        SIZE size{};
+        EXPECT_TRUE(GetTextExtentPoint32A(c.dc, text, length, &size));
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+        return size.cx;
+    }
+    static LONG Width(const char* text) { return Width(text, int(std::strlen(text))); }
+
+    void MakeWindow(const char* title) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "cp";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        hwnd = CreateWindowExA(0, "cp", title, WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+};
+
+std::u32string Utf8(const std::string& bytes) {
+    std::u32string out;
+    codepage::DecodeUtf8(bytes.data(), bytes.size(), out, U'?');
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CodePage, ChosenBeforeTheWindowOnlyAmongThreeCodePages) {
+    EXPECT_EQ(GetACP(), 932u);
+    for (UINT bad : {0u, 437u, 850u, 1200u, 65000u, 65002u, UINT_MAX}) {
+        EXPECT_FALSE(SetActiveCodePage(bad)) << bad;
+        EXPECT_EQ(GetACP(), 932u) << bad;
+    }
+    for (UINT good : {1252u, 65001u, 932u, 65001u}) {
+        EXPECT_TRUE(SetActiveCodePage(good)) << good;
+        EXPECT_EQ(GetACP(), good);
+    }
+    MakeWindow("w");
+    EXPECT_FALSE(SetActiveCodePage(932));
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(SetActiveCodePage(932)) << "the choice stays made once a window was created";
+    EXPECT_EQ(GetACP(), 65001u);
+}
+
+TEST_F(CodePage, Utf8DecodesEachBadSequenceAsOneCharacter) {
+    const struct {
+        std::string bytes;
+        std::u32string points;
+    } cases[] = {
+        {"caf\xc3\xa9", U"caf\u00e9"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", U"\u65e5\u672c"},
+        {"\xf0\x9f\x98\x80!", U"\U0001F600!"},
+        {"\xef\xbf\xbf", U"\uFFFF"},
+        {"\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
+        {"a\x80" "b", U"a?b"},                   // a lone continuation byte
+        {"\xc0\x80", U"??"},                     // overlong: C0 starts nothing
+        {"\xe0\x80\x80", U"???"},                // overlong three-byte form
+        {"\xed\xa0\x80", U"???"},                // a surrogate
+        {"\xf4\x90\x80\x80", U"????"},           // past U+10FFFF
+        {"\xf5\xff\xfe", U"???"},
+        {"\xe3\x81" "A", U"?A"},                 // a cut sequence is one bad character
+        {"\xf0\x9f\x98", U"?"},                  // cut by the end of the text
+        {"\xe3\x81\xe3\x81\x82", U"?\u3042"},
+        {std::string("\0\xc3\xa9", 3), std::u32string(U"\0\u00e9", 2)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(c.bytes), c.points) << "bytes of length " << c.bytes.size();
+
+    // The length is a hard end: a sequence completed by bytes after it is cut.
+    auto cut = std::make_unique<char[]>(2);
+    std::memcpy(cut.get(), "\xe3\x81", 2);
+    std::u32string out;
+    codepage::DecodeUtf8(cut.get(), 2, out, U'?');
+    EXPECT_EQ(out, U"?");
+}
+
+TEST_F(CodePage, DefaultCharSetAndTheDefaultFontFollowTheActiveCodePage) {
+    // Code page 932 (no choice made): UTF-8 bytes are not the text they mean.
+    const auto cafe1252 = Draw(kCafe1252, ANSI_CHARSET);
+    const auto nihongo932 = Draw(kNihongo932, SHIFTJIS_CHARSET);
+    EXPECT_NE(Draw(kCafeUtf8, DEFAULT_CHARSET), cafe1252);
+    EXPECT_NE(Draw(kNihongoUtf8, DEFAULT_CHARSET), nihongo932);
+    EXPECT_EQ(Draw(kNihongo932, DEFAULT_CHARSET), nihongo932);
+    const auto defaultFont1252 = [] {
+        SetActiveCodePage(CP_1252);
+        auto pixels = Draw(kCafe1252, 0, nullptr);
+        return pixels;
+    }();
+
+    ASSERT_TRUE(SetActiveCodePage(CP_UTF8));
+    EXPECT_EQ(Draw(kCafeUtf8, DEFAULT_CHARSET), cafe1252);
+    EXPECT_EQ(Draw(kNihongoUtf8, DEFAULT_CHARSET), nihongo932);
+    EXPECT_EQ(Draw(kCafeUtf8, 0, nullptr), defaultFont1252) << "the default font reads the active code page";
+    // Character set 128 stays code page 932 and 0 stays Windows-1252.
+    EXPECT_EQ(Draw(kNihongo932, SHIFTJIS_CHARSET), nihongo932);
+    EXPECT_EQ(Draw(kCafe1252, ANSI_CHARSET), cafe1252);
+    EXPECT_EQ(Width(kNihongoUtf8), Width(kNihongo932, 6, SHIFTJIS_CHARSET));
+}
+
+TEST_F(CodePage, BadUtf8MeasuresAsOneMissingGlyphPerSequence) {
+    ASSERT_TRUE(SetActiveCodePage(CP_UTF8));
+    const LONG missing = Width("\x80");
+    ASSERT_GT(missing, 0);
+    EXPECT_EQ(Width("a\xe3\x81" "b"), Width("ab") + missing);
+    EXPECT_EQ(Width("\xc0\x80"), 2 * missing);
+    EXPECT_EQ(Width("\xed\xa0\x80"), 3 * missing);
+    // Measured up to the length given, never past it.
+    EXPECT_EQ(Width("\xe3\x81\x82", 2), missing);
+}
+
+TEST_F(CodePage, FaceNamesAreReadInTheActiveCodePage) {
+    // "ＭＳ ゴシック": code page 932 bytes under 932, UTF-8 under UTF-8, the same face.
+    const char kGothic932[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
+    const char kGothicUtf8[] = "\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf";
+    const auto in932 = Draw(kNihongo932, SHIFTJIS_CHARSET, kGothic932);
+    EXPECT_NE(Draw(kNihongo932, SHIFTJIS_CHARSET, "DejaVu Serif"), in932);
+    ASSERT_TRUE(SetActiveCodePage(CP_UTF8));
+    EXPECT_EQ(Draw(kNihongo932, SHIFTJIS_CHARSET, kGothicUtf8), in932);
+}
+
+TEST_F(CodePage, TitlesAndMessageBoxesReachTheHostAsUtf8) {
+    ASSERT_TRUE(SetActiveCodePage(CP_UTF8));
+    MakeWindow("caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xe3\x81");
+    EXPECT_EQ(Host().windowTitle, "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xef\xbf\xbd");
+    MessageBoxA(hwnd, kNihongoUtf8, kCafeUtf8, MB_OK);
+    ASSERT_EQ(Host().boxes.size(), 1u);
+    EXPECT_EQ(Host().boxes[0], std::string(kCafeUtf8) + ": " + kNihongoUtf8);
+}
+
+TEST_F(CodePage, Windows1252AsTheActiveCodePage) {
+    ASSERT_TRUE(SetActiveCodePage(CP_1252));
+    MakeWindow("caf\xe9 \x80 \x81");
+    EXPECT_EQ(Host().windowTitle, "caf\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd");  // 0x81 has no character
+    EXPECT_EQ(Draw(kCafe1252, DEFAULT_CHARSET), Draw(kCafe1252, ANSI_CHARSET));
+}
