@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages qz needs, when they are missing.
-# Usage: scripts/setup.sh [base|test|bench|fuzz]...   (default: base)
+# Usage: scripts/setup.sh [base|test|bench|fuzz|arm64]...   (default: base)
 # Installs with apt-get when running as root or with password-less sudo;
 # otherwise prints the exact apt-get line to run and fails.
 set -euo pipefail
@@ -10,6 +10,10 @@ base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev
 test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)
+# The 64-bit ARM cross build and qemu to run its tests (make test-arm64): the
+# cross compiler, and our libraries for arm64 beside the amd64 ones (multiarch).
+arm64=(g++-aarch64-linux-gnu qemu-user pkg-config
+       libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libgtest-dev:arm64)
 
 want=()
 [ $# -eq 0 ] && set -- base
@@ -19,6 +23,7 @@ for group in "$@"; do
     test) want+=("${base[@]}" "${test[@]}") ;;
     bench) want+=("${base[@]}" "${bench[@]}") ;;
     fuzz) want+=("${base[@]}" "${fuzz[@]}") ;;
+    arm64) want+=("${base[@]}" "${arm64[@]}") ;;
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
@@ -46,5 +51,11 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Wait for another apt run to finish instead of failing on its lock.
 apt=(apt-get -o DPkg::Lock::Timeout=600)
+# Packages of another architecture (name:arch) need it added before the update.
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+  dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
+done
 "${sudo[@]}" "${apt[@]}" update -qq
-"${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# --no-remove: never make room by removing what is installed (an arm64 library
+# whose amd64 twin has another version would otherwise replace it).
+"${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends --no-remove "${missing[@]}" >/dev/null
