@@ -37,25 +37,30 @@ done
 
 # Unique, in order.
 readarray -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
-line="apt-get install -y --no-install-recommends ${missing[*]}"
+line="apt-get install -y --no-install-recommends --no-remove ${missing[*]}"
+# Packages of another architecture (name:arch) need it added before the update.
+arches=()
+for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+  dpkg --print-foreign-architectures | grep -qx "$arch" || arches+=("$arch")
+done
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
   sudo=(sudo)
 else
   echo "qz needs these packages: ${missing[*]}" >&2
-  echo "Run:  sudo apt-get update && sudo $line" >&2
+  add=""
+  for arch in "${arches[@]}"; do add+="sudo dpkg --add-architecture $arch && "; done
+  echo "Run:  ${add}sudo apt-get update && sudo $line" >&2
   exit 1
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # Wait for another apt run to finish instead of failing on its lock.
 apt=(apt-get -o DPkg::Lock::Timeout=600)
-# Packages of another architecture (name:arch) need it added before the update.
-for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
-  dpkg --print-foreign-architectures | grep -qx "$arch" || "${sudo[@]}" dpkg --add-architecture "$arch"
-done
+for arch in "${arches[@]}"; do "${sudo[@]}" dpkg --add-architecture "$arch"; done
 "${sudo[@]}" "${apt[@]}" update -qq
-# --no-remove: never make room by removing what is installed (an arm64 library
-# whose amd64 twin has another version would otherwise replace it).
+# --no-remove: never make room by removing what is installed. A library of
+# another architecture must have the version of its native twin, which apt
+# upgrades to match; where it cannot, it fails here instead of removing it.
 "${sudo[@]}" "${apt[@]}" install -y -qq --no-install-recommends --no-remove "${missing[@]}" >/dev/null
