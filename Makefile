@@ -1,15 +1,16 @@
 # qz: two commands do all set-up on a fresh Debian or Ubuntu machine.
 #   make run    installs what is missing, builds, runs the noise demo
 #   make test   the same, then every test (and the sanitizer build of the suite)
-# Others: make build, make asan, make bench, make fuzz, make clean.
+# Others: make build, make asan, make bench, make fuzz, make test-arm64, make clean.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+ARM_BUILD  ?= build-arm64
 JOBS       ?= $(shell nproc)
 WERROR     := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 
-.PHONY: all run test build configure asan bench fuzz clean setup setup-test
+.PHONY: all run test build configure asan bench fuzz test-arm64 clean setup setup-test
 
 all: build
 
@@ -52,6 +53,16 @@ bench:
 	cmake --build build-bench -j $(JOBS) --target qz_bench
 	./build-bench/bench/qz_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# The in-process suite built for 64-bit ARM with Debian's cross compiler and
+# arm64 libraries, run under qemu-user (cmake/aarch64-linux-gnu.cmake); not part
+# of `make test`.
+test-arm64:
+	@scripts/setup.sh arm64
+	cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQZ_WERROR=$(WERROR) -DQZ_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	cmake --build $(ARM_BUILD) -j $(JOBS) --target qz_tests
+	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -LE "e2e|install"
+
 # The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.
 # Run one with fuzz/run.sh <target> <seconds> (see fuzz/README.md).
 fuzz:
@@ -61,4 +72,4 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target qz_fuzzers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-fuzz-cov
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ARM_BUILD) build-bench build-fuzz build-fuzz-cov

@@ -1,4 +1,6 @@
-// Block kernels: plain loops, the x86-64 baseline (SSE2), AVX2 and AVX-512.
+// Block kernels: plain loops; 16-byte vectors, which every processor of the two
+// 64-bit families has (SSE2 on x86-64, NEON on ARM); and on x86-64 AVX2 and
+// AVX-512, picked at run time. Other processors get the plain rows.
 //
 // Rows shorter than a vector go by smaller stores; a row's last partial vector
 // is handled by one more vector ending at the row's end (overlapping what was
@@ -7,7 +9,13 @@
 // pitches) goes to the C library's memset / memcpy as one run.
 #include "platform/pixels.h"
 
+#if defined(__x86_64__)
+#define QZ_PIXELS_X86 1
 #include <immintrin.h>
+#elif defined(__ARM_NEON)
+#define QZ_PIXELS_NEON 1
+#include <arm_neon.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -37,7 +45,7 @@ void CopyKeyed(BYTE* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff
 
 namespace {
 
-// ---- small rows: below one SSE vector ----------------------------------------------
+// ---- small rows: below one 16-byte vector ---------------------------------------------
 inline void FillSmall(BYTE* d, int n, BYTE value) {
     if (n >= 8) {
         const std::uint64_t v = 0x0101010101010101ull * value;
@@ -75,45 +83,77 @@ inline void CopyKeyedSmall(BYTE* d, const BYTE* s, int n, BYTE key) {
         if (s[x] != key) d[x] = s[x];
 }
 
-// ---- SSE2 rows ---------------------------------------------------------------------
-inline void FillRowSse2(BYTE* d, int n, BYTE value) {
+// ---- plain rows: the C library's memset / memcpy, the colour key byte by byte ------------
+inline void FillRowPlain(BYTE* d, int n, BYTE value) {
     if (n < 16) return FillSmall(d, n, value);
-    const __m128i v = _mm_set1_epi8(char(value));
-    int x = 0;
-    for (; x + 16 <= n; x += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), v);
-    if (x < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16), v);
+    std::memset(d, value, std::size_t(n));
 }
 
-inline void CopyRowSse2(BYTE* d, const BYTE* s, int n) {
+inline void CopyRowPlain(BYTE* d, const BYTE* s, int n) {
+    if (n < 16) return CopySmall(d, s, n);
+    std::memcpy(d, s, std::size_t(n));
+}
+
+inline void CopyKeyedRowPlain(BYTE* d, const BYTE* s, int n, BYTE key) { CopyKeyedSmall(d, s, n, key); }
+
+#if defined(QZ_PIXELS_X86) || defined(QZ_PIXELS_NEON)
+// ---- 16-byte vector rows -----------------------------------------------------------
+struct Vec16 {
+#if defined(QZ_PIXELS_X86)
+    static constexpr const char* kName = "sse2";
+    using T = __m128i;
+    static T Splat(BYTE v) { return _mm_set1_epi8(char(v)); }
+    static T Load(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(BYTE* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    // `old` where `v` holds the key, `v` elsewhere.
+    static T Keyed(T v, T old, T key) {
+        const T hole = _mm_cmpeq_epi8(v, key);
+        return _mm_or_si128(_mm_and_si128(hole, old), _mm_andnot_si128(hole, v));
+    }
+#else
+    static constexpr const char* kName = "neon";
+    using T = uint8x16_t;
+    static T Splat(BYTE v) { return vdupq_n_u8(v); }
+    static T Load(const BYTE* p) { return vld1q_u8(p); }
+    static void Store(BYTE* p, T v) { vst1q_u8(p, v); }
+    static T Keyed(T v, T old, T key) { return vbslq_u8(vceqq_u8(v, key), old, v); }
+#endif
+};
+
+inline void FillRowVec16(BYTE* d, int n, BYTE value) {
+    if (n < 16) return FillSmall(d, n, value);
+    const Vec16::T v = Vec16::Splat(value);
+    int x = 0;
+    for (; x + 16 <= n; x += 16) Vec16::Store(d + x, v);
+    if (x < n) Vec16::Store(d + n - 16, v);
+}
+
+inline void CopyRowVec16(BYTE* d, const BYTE* s, int n) {
     if (n < 16) return CopySmall(d, s, n);
     int x = 0;
-    for (; x + 16 <= n; x += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)));
-    if (x < n)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+    for (; x + 16 <= n; x += 16) Vec16::Store(d + x, Vec16::Load(s + x));
+    if (x < n) Vec16::Store(d + n - 16, Vec16::Load(s + n - 16));
 }
 
 // Writes the destination's own value where the source holds the key: the last,
 // overlapping vector writes again what the one before it wrote.
-inline void KeyedVectorSse2(BYTE* d, const BYTE* s, __m128i key) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i hole = _mm_cmpeq_epi8(v, key);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(hole, old), _mm_andnot_si128(hole, v)));
+inline void KeyedVec16(BYTE* d, const BYTE* s, Vec16::T key) {
+    Vec16::Store(d, Vec16::Keyed(Vec16::Load(s), Vec16::Load(d), key));
 }
 
-inline void CopyKeyedRowSse2(BYTE* d, const BYTE* s, int n, BYTE key) {
+inline void CopyKeyedRowVec16(BYTE* d, const BYTE* s, int n, BYTE key) {
     if (n < 16) return CopyKeyedSmall(d, s, n, key);
-    const __m128i k = _mm_set1_epi8(char(key));
+    const Vec16::T k = Vec16::Splat(key);
     int x = 0;
-    for (; x + 16 <= n; x += 16) KeyedVectorSse2(d + x, s + x, k);
-    if (x < n) KeyedVectorSse2(d + n - 16, s + n - 16, k);
+    for (; x + 16 <= n; x += 16) KeyedVec16(d + x, s + x, k);
+    if (x < n) KeyedVec16(d + n - 16, s + n - 16, k);
 }
+#endif
 
+#if defined(QZ_PIXELS_X86)
 // ---- AVX2 rows ---------------------------------------------------------------------
 __attribute__((target("avx2"))) inline void FillRowAvx2(BYTE* d, int n, BYTE value) {
-    if (n < 32) return FillRowSse2(d, n, value);
+    if (n < 32) return FillRowVec16(d, n, value);
     const __m256i v = _mm256_set1_epi8(char(value));
     int x = 0;
     for (; x + 32 <= n; x += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), v);
@@ -121,7 +161,7 @@ __attribute__((target("avx2"))) inline void FillRowAvx2(BYTE* d, int n, BYTE val
 }
 
 __attribute__((target("avx2"))) inline void CopyRowAvx2(BYTE* d, const BYTE* s, int n) {
-    if (n < 32) return CopyRowSse2(d, s, n);
+    if (n < 32) return CopyRowVec16(d, s, n);
     int x = 0;
     for (; x + 32 <= n; x += 32)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x),
@@ -138,7 +178,7 @@ __attribute__((target("avx2"))) inline void KeyedVectorAvx2(BYTE* d, const BYTE*
 }
 
 __attribute__((target("avx2"))) inline void CopyKeyedRowAvx2(BYTE* d, const BYTE* s, int n, BYTE key) {
-    if (n < 32) return CopyKeyedRowSse2(d, s, n, key);
+    if (n < 32) return CopyKeyedRowVec16(d, s, n, key);
     const __m256i k = _mm256_set1_epi8(char(key));
     int x = 0;
     for (; x + 32 <= n; x += 32) KeyedVectorAvx2(d + x, s + x, k);
@@ -181,6 +221,8 @@ QZ_AVX512 inline void CopyKeyedRowAvx512(BYTE* d, const BYTE* s, int n, BYTE key
     }
 }
 
+#endif
+
 // ---- blocks ------------------------------------------------------------------------
 // Each kernel set is the same three loops over rows, instantiated with its rows.
 #define QZ_BLOCK_KERNELS(suffix, attributes)                                                                       \
@@ -205,21 +247,31 @@ QZ_AVX512 inline void CopyKeyedRowAvx512(BYTE* d, const BYTE* s, int n, BYTE key
         for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) CopyKeyedRow##suffix(dst, src, w, key);      \
     }
 
-QZ_BLOCK_KERNELS(Sse2, )
+#if defined(QZ_PIXELS_X86)
 QZ_BLOCK_KERNELS(Avx2, __attribute__((target("avx2"))))
 QZ_BLOCK_KERNELS(Avx512, QZ_AVX512)
-
 constexpr Kernels kAvx512{"avx512", FillAvx512, CopyAvx512, CopyKeyedAvx512};
 constexpr Kernels kAvx2{"avx2", FillAvx2, CopyAvx2, CopyKeyedAvx2};
-constexpr Kernels kSse2{"sse2", FillSse2, CopySse2, CopyKeyedSse2};
+#endif
+#if defined(QZ_PIXELS_X86) || defined(QZ_PIXELS_NEON)
+QZ_BLOCK_KERNELS(Vec16, )
+constexpr Kernels kVec16{Vec16::kName, FillVec16, CopyVec16, CopyKeyedVec16};
+#endif
+QZ_BLOCK_KERNELS(Plain, )
+constexpr Kernels kPlain{"plain", FillPlain, CopyPlain, CopyKeyedPlain};
 
 struct Table {
-    Kernels sets[4] = {};
+    Kernels sets[5] = {};
     Table() {
         int n = 0;
+#if defined(QZ_PIXELS_X86)
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) sets[n++] = kAvx512;
         if (__builtin_cpu_supports("avx2")) sets[n++] = kAvx2;
-        sets[n++] = kSse2;
+#endif
+#if defined(QZ_PIXELS_X86) || defined(QZ_PIXELS_NEON)
+        sets[n++] = kVec16;
+#endif
+        sets[n++] = kPlain;
     }
 };
 

@@ -1,10 +1,11 @@
 // Block kernels of the in-memory DirectDraw: fills, copies and colour-keyed
 // copies of 8-bit pixels, row by row with vector loads and stores.
 //
-// One set of kernels is picked once for the processor: AVX-512 (BW), AVX2, or
-// the x86-64 baseline (SSE2), which every build has. Every set gives exactly the
-// pixels of the plain loops below; tests compare each set the processor can run
-// against them.
+// One set of kernels is picked once for the processor: on x86-64 AVX-512 (BW),
+// AVX2 or the baseline SSE2; on 64-bit ARM NEON; elsewhere the plain rows (the
+// C library's memset / memcpy per row, the colour key byte by byte), which
+// every build also offers. Every set gives exactly the pixels of the plain loops
+// below; tests compare each set the processor can run against them.
 //
 // Blocks are h rows of w bytes, rows `pitch` bytes apart. The kernels assume
 // that source and destination blocks do not overlap; the caller handles
@@ -18,7 +19,7 @@
 namespace pixels {
 
 struct Kernels {
-    const char* name;  // "avx512", "avx2", "sse2"
+    const char* name;  // "avx512", "avx2", "sse2", "neon", "plain"
     void (*fill)(BYTE* dst, std::ptrdiff_t pitch, int w, int h, BYTE value);
     void (*copy)(BYTE* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w, int h);
     // Leaves out source pixels equal to `key`.

@@ -1,6 +1,7 @@
 // Software pixel effects: rotation, dither copy, wave rows and mosaic.
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -508,4 +509,51 @@ TEST_F(Effects, SameSurfaceWorksAsACopyFromASeparateOne) {
             EXPECT_TRUE(SamePixels(Pixels(4), Pixels(5), kW));
         }
     }
+}
+
+// ---- the same positions on every processor ------------------------------------------
+
+namespace {
+
+// FNV-1a, 64 bits.
+struct Digest {
+    std::uint64_t value = 0xcbf29ce484222325ull;
+    void Add(std::int64_t v) {
+        for (int i = 0; i < 8; ++i) value = (value ^ std::uint64_t((v >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+    }
+};
+
+}  // namespace
+
+// Rotated and waved positions come from sine, cosine, arc tangent and square
+// root in double precision, truncated to whole pixels. A sweep of angles, block
+// shapes and wave settings gives these digests on x86-64 and on 64-bit ARM: a
+// change of precision, constants, order of operations or maths library that
+// moves any pixel shows here.
+TEST_F(Effects, RotationAndWavePositionsAreTheSameEverywhere) {
+    Digest rotation;
+    for (auto [w, h] : {std::pair{41, 29}, {24, 16}, {7, 40}}) {
+        for (int angle = -360; angle <= 360; angle += 5) {
+            screen.RotateCopy(300, 200, 11, 13, w, h, angle, 4, 3);
+            for (int y = 200 - 40; y < 200 + h + 40; ++y)
+                for (int x = 300 - 40; x < 300 + w + 40; ++x) {
+                    rotation.Add(Pixel(4, x, y));
+                    SetPixel(4, x, y, kBackground);
+                }
+        }
+    }
+    Digest wave;
+    seam::StartLog();
+    for (float phase : {0.0f, 12.5f, 33.3f, 271.7f})
+        for (float frequency : {0.5f, 7.0f, 13.37f, 60.0f})
+            for (float amplitude : {0.75f, 2.0f, -9.9f, 40.0f}) {
+                seam::ClearLog();
+                screen.WaveBlt(100, 100, 0, 0, 16, 60, 4, 3, 0x10, phase, frequency, amplitude);
+                for (auto [to, from] : WaveRows(100, 0, 16)) {
+                    wave.Add(to);
+                    wave.Add(from);
+                }
+            }
+    EXPECT_EQ(rotation.value, 0x488df6cb1aceacd6ull);
+    EXPECT_EQ(wave.value, 0xbbf18a48feac170cull);
 }

@@ -90,6 +90,19 @@ TEST(PixelKernels, EverySetGivesThePlainLoopsPixels) {
     }
 }
 
+// The vector set is in use wherever the processor family always has it, and the
+// plain rows, which other processors get, are tested everywhere.
+TEST(PixelKernels, TheProcessorsVectorsAreInUse) {
+#if defined(__x86_64__)
+    EXPECT_STRNE(pixels::Best().name, "plain");
+#elif defined(__aarch64__)
+    EXPECT_STREQ(pixels::Best().name, "neon");
+#endif
+    const pixels::Kernels* k = pixels::Available();
+    while (k[1].name) ++k;
+    EXPECT_STREQ(k->name, "plain");
+}
+
 TEST(PixelKernels, EmptyBlocksTouchNothing) {
     BYTE buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const BYTE source[8] = {};

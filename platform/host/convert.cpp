@@ -1,8 +1,11 @@
-// 8-bit to ARGB8888 conversion: the plain loop, a table, AVX2 gathers and
-// AVX-512 VBMI byte permutes.
+// 8-bit to ARGB8888 conversion: the plain loop, a table, and on x86-64 AVX2
+// gathers and AVX-512 VBMI byte permutes.
 #include "platform/host/convert.h"
 
+#if defined(__x86_64__)
+#define QZ_CONVERT_X86 1
 #include <immintrin.h>
+#endif
 
 #include <cstring>
 
@@ -55,6 +58,7 @@ void ToArgbTable(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, s
         TableRow(Row(dst, dstPitch, y), src + std::ptrdiff_t(y) * srcPitch, w, table, KeepRow(keep, w, y));
 }
 
+#if defined(QZ_CONVERT_X86)
 // ---- AVX2: eight table words per gather ----------------------------------------------
 __attribute__((target("avx2"))) void ToArgbAvx2(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src,
                                                 std::ptrdiff_t srcPitch, int w, int h, const PALETTEENTRY* palette,
@@ -156,15 +160,21 @@ QZ_VBMI void ToArgbVbmi(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE*
     }
 }
 
+#endif
+
 struct Table {
     Converter sets[4] = {};
     Table() {
         int n = 0;
+#if defined(QZ_CONVERT_X86)
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
             __builtin_cpu_supports("avx512vbmi"))
             sets[n++] = {"avx512vbmi", ToArgbVbmi};
+#endif
         sets[n++] = {"table", ToArgbTable};
+#if defined(QZ_CONVERT_X86)
         if (__builtin_cpu_supports("avx2")) sets[n++] = {"avx2", ToArgbAvx2};
+#endif
     }
 };
 

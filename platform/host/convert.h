@@ -2,8 +2,8 @@
 // the conversion a host does for every picture it shows.
 //
 // Picked once for the processor: AVX-512 VBMI (64 pixels by byte permutes of
-// the palette held in registers), AVX2 (8 pixels per gather), or the x86-64
-// baseline (a 256-entry table, eight pixels per 64-bit read). All give exactly
+// the palette held in registers) or AVX2 (8 pixels per gather) on x86-64, or the
+// portable table (256 entries, eight pixels per 64-bit read). All give exactly
 // the words of the plain loop below.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "support/fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/waits.h"
@@ -9,7 +10,9 @@
 void QzTest::SetUp() {
     // Death tests re-run the binary: safe whatever threads exist. Set here, not
     // from a static initialiser, which may run before GoogleTest's flags exist.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // GTEST_DEATH_TEST_STYLE=fast (fork only) where the binary cannot start
+    // itself again: under qemu-user, which runs only the first program.
+    if (!std::getenv("GTEST_DEATH_TEST_STYLE")) GTEST_FLAG_SET(death_test_style, "threadsafe");
     seam::Reset();
     host::Use(std::make_unique<host::NullHost>());
     screen.Destroy();
