@@ -130,7 +130,8 @@ bool ReadHeader(const BYTE* d, std::int64_t size, Header& h) {
         const std::int64_t full = std::int64_t(1) << bits;
         if (coloursUsed > full) return false;
         const std::int64_t declared = coloursUsed ? coloursUsed : full;
-        if (h.tableAt + declared * h.entrySize > size) return false;
+        // A core header declares no count: its table is as long as the room before the pixels.
+        if (!core && h.tableAt + declared * h.entrySize > size) return false;
         h.tableEntries = std::min(declared, (h.pixelsAt - h.tableAt) / h.entrySize);
     }
 
