@@ -101,34 +101,34 @@ void NearestTable::BuildCoarse(unsigned cell) {
     coarseCount_[cell] = Candidates(unique_, uniqueCount_, lo, 32);
 }
 
+void NearestTable::FromEnclosing(std::uint32_t enclosingStart, std::uint32_t enclosingCount, const int lo[3],
+                                 int side, std::uint32_t& start, std::uint32_t& count) {
+    // The enclosing list is copied out first: appending to the pool may move it.
+    std::uint32_t from[256];
+    std::copy_n(pool_.data() + enclosingStart, enclosingCount, from);
+    start = std::uint32_t(pool_.size());
+    count = Candidates(from, enclosingCount, lo, side);
+}
+
 void NearestTable::BuildMiddle(unsigned cell) {
     const unsigned r = cell >> 8, g = cell >> 4 & 15, b = cell & 15;
     const unsigned coarse = (r >> 1) << 6 | (g >> 1) << 3 | b >> 1;
     if (coarseStart_[coarse] == kUnbuilt) BuildCoarse(coarse);
-    // The enclosing list is copied out first: appending to the pool may move it.
-    std::uint32_t from[256];
-    const std::uint32_t count = coarseCount_[coarse];
-    std::copy_n(pool_.data() + coarseStart_[coarse], count, from);
     const int lo[3] = {int(r) * 16, int(g) * 16, int(b) * 16};
-    middleStart_[cell] = std::uint32_t(pool_.size());
-    middleCount_[cell] = Candidates(from, count, lo, 16);
+    FromEnclosing(coarseStart_[coarse], coarseCount_[coarse], lo, 16, middleStart_[cell], middleCount_[cell]);
 }
 
 void NearestTable::BuildFine(unsigned cell) {
     const unsigned r = cell >> 10, g = cell >> 5 & 31, b = cell & 31;
     const unsigned middle = (r >> 1) << 8 | (g >> 1) << 4 | b >> 1;
     if (middleStart_[middle] == kUnbuilt) BuildMiddle(middle);
-    const std::uint32_t count = middleCount_[middle];
-    if (count <= kShortList) {  // short already: the smaller cube shares it
+    if (middleCount_[middle] <= kShortList) {  // short already: the smaller cube shares it
         start_[cell] = middleStart_[middle];
-        count_[cell] = count;
+        count_[cell] = middleCount_[middle];
         return;
     }
-    std::uint32_t from[256];
-    std::copy_n(pool_.data() + middleStart_[middle], count, from);
     const int lo[3] = {int(r) * 8, int(g) * 8, int(b) * 8};
-    start_[cell] = std::uint32_t(pool_.size());
-    count_[cell] = Candidates(from, count, lo, 8);
+    FromEnclosing(middleStart_[middle], middleCount_[middle], lo, 8, start_[cell], count_[cell]);
 }
 
 NearestTable& NearestFor(const PALETTEENTRY* palette) {

@@ -54,6 +54,9 @@ private:
     static constexpr std::uint32_t kShortList = 4;  // a cube of 16 whose list is this short shares it
     void BuildCoarse(unsigned cell);
     void BuildMiddle(unsigned cell);
+    // The list of a cube from the list of the cube enclosing it.
+    void FromEnclosing(std::uint32_t enclosingStart, std::uint32_t enclosingCount, const int lo[3], int side,
+                       std::uint32_t& start, std::uint32_t& count);
     void BuildFine(unsigned cell);
     // Appends to pool_ the entries of `from` that can be nearest in the cube
     // [lo, lo + side)^3; returns how many.
