@@ -294,7 +294,8 @@ def make_all():
 
 def imagemagick(path):
     try:
-        r = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, timeout=60)
+        r = subprocess.run(["convert", os.path.basename(path), "-depth", "8", "rgb:-"], capture_output=True,
+                           timeout=60, cwd=os.path.dirname(path))
     except (OSError, subprocess.TimeoutExpired):
         return None, "not run"
     if r.returncode != 0 or not r.stdout:
