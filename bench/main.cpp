@@ -83,6 +83,15 @@ const std::vector<Row>& Rows() {
         {"PutFontText 10 Latin characters (us)", "Screen::PutFontText/Latin10", {}, 60},
         {"PutFontText 10 Japanese characters (us)", "Screen::PutFontText/Japanese10", {}, 60},
         {"Palette::SetBrightness 0..255, no send (us)", "Palette::SetBrightness/0..255", {}, 1},
+        {"LoadBitmapFile 640x480 24-bit random colours (us)", "LoadBitmapFile/rgb24_random", {}, 10000},
+        {"LoadBitmapFile 640x480 24-bit random / plain search", "LoadBitmapFile/rgb24_random", {"PlainSearch/rgb24_random"}, 0.25},
+        {"LoadBitmapFile 640x480 24-bit random, palette changed before each (us)", "LoadBitmapFile/rgb24_random_new_palette", {}, 0},
+        {"LoadBitmapFile 640x480 24-bit gradient (us)", "LoadBitmapFile/rgb24_gradient", {}, 5000},
+        {"LoadBitmapFile 640x480 24-bit gradient / plain search", "LoadBitmapFile/rgb24_gradient", {"PlainSearch/rgb24_gradient"}, 0},
+        {"LoadBitmapFile 640x480 8-bit (us)", "LoadBitmapFile/pal8", {}, 2000},
+        {"LoadBitmapFile 24-bit random / SDL_LoadBMP + ConvertSurface INDEX8", "LoadBitmapFile/rgb24_random", {"SdlLoadBMP+ConvertINDEX8/rgb24_random"}, 0},
+        {"LoadBitmapFile 24-bit gradient / SDL_LoadBMP + ConvertSurface INDEX8", "LoadBitmapFile/rgb24_gradient", {"SdlLoadBMP+ConvertINDEX8/rgb24_gradient"}, 0},
+        {"LoadBitmapFile 8-bit / SDL_LoadBMP + ConvertSurface INDEX8", "LoadBitmapFile/pal8", {"SdlLoadBMP+ConvertINDEX8/pal8"}, 0},
     };
     return rows;
 }
@@ -120,6 +129,11 @@ void PrintTable(const std::map<std::string, Measured>& results) {
         if (it != m.counters.end())
             std::printf("| heap allocations per call: %s | %.3f | | | %s | %s |\n", name.c_str(), it->second,
                         name.rfind("DemoFrame", 0) == 0 ? "0" : "", name.rfind("DemoFrame", 0) == 0 ? (it->second == 0 ? "met" : "MISSED") : "");
+    }
+    for (const auto& [name, m] : results) {
+        auto it = m.counters.find("not_nearest");
+        if (it != m.counters.end())
+            std::printf("| %s: pixels not on the nearest entry | %.1f %% | | | | |\n", name.c_str(), it->second * 100);
     }
     for (const auto& [name, m] : results) {
         auto it = m.counters.find("items_per_second");

@@ -1,9 +1,12 @@
 // BMP files through LoadImageA, their colours mapped onto a surface's palette
-// by BitBlt, and Screen::LoadBitmapFile on every file the reader accepts.
+// by BitBlt (each pixel checked against the plain nearest-entry search), and
+// Screen::LoadBitmapFile on every file the reader accepts.
 //
 // Input: the file's bytes. Its last 16 bytes (pixel data in a real file) also
 // choose the stretch size asked of the reader and the block copied, so a seed
 // is simply a small BMP file with 16 bytes appended.
+#include <algorithm>
+
 #include "fuzz_support.h"
 #include "platform/gdi_surface.h"
 
@@ -53,6 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_CHECK(old != nullptr);
     BitBlt(dc, x, y, w, h, memory, srcX, srcY, SRCCOPY);
     BitBlt(dc, 0, 0, 97, 61, memory, 0, 0, SRCCOPY);
+    // The block at the origin holds the nearest entry to each pixel's colour,
+    // exactly as the plain search finds it.
+    const PALETTEENTRY* entries = palette ? palette->Entries() : nullptr;
+    for (int py = 0; py < std::min(61, bitmap->height); ++py)
+        for (int px = 0; px < std::min(97, bitmap->width); ++px) {
+            const size_t at = size_t(py) * size_t(bitmap->width) + size_t(px);
+            COLORREF colour;
+            if (!bitmap->indexes.empty()) {
+                const PALETTEENTRY e = bitmap->colourTable[bitmap->indexes[at]];
+                colour = RGB(e.peRed, e.peGreen, e.peBlue);
+            } else {
+                colour = bitmap->pixels[at];
+            }
+            FUZZ_CHECK(canvas.Bits()[py * canvas.Pitch() + px] == gdi::NearestIndex(entries, colour));
+        }
     SelectObject(memory, old);
     DeleteDC(memory);
     gdi::DeleteSurfaceDC(dc);

@@ -88,12 +88,16 @@ struct PenObject : GdiObject {
     bool hollow = false;  // PS_NULL: draws nothing
 };
 
-// A device-independent bitmap held as COLORREF values (0x00BBGGRR), rows top
-// down. A bitmap is selected into at most one memory DC at a time.
+// A device-independent bitmap at its own depth, rows top down: a picture of 8
+// bits or fewer as one palette index per pixel with its 256-entry colour table,
+// any other as COLORREF values (0x00BBGGRR). A bitmap is selected into at most
+// one memory DC at a time.
 struct BitmapObject : GdiObject {
     BitmapObject() : GdiObject(gdi::Kind::Bitmap) {}
     int width = 0, height = 0;
-    std::vector<COLORREF> pixels;
+    std::vector<COLORREF> pixels;         // true colour
+    std::vector<BYTE> indexes;            // indexed
+    std::vector<PALETTEENTRY> colourTable;  // indexed: 256 entries
     DeviceContext* selectedIn = nullptr;
 };
 

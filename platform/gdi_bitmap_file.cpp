@@ -1,33 +1,22 @@
 // LoadImageA: BMP files into device-independent bitmaps.
 //
-// The file is read whole (up to a size cap), its headers are checked here
-// (sizes against the file, sane dimensions, known formats) and only then is it
-// decoded by SDL2's BMP reader, which covers 1/4/8/16/24/32 bits, RLE4/RLE8,
-// bit fields and top-down rows. The result is held as 32-bit colours.
-// A missing, truncated or malformed file gives null; nothing is allocated from
-// a size the headers claim before it has been checked.
-#include <SDL.h>
+// The file is read whole (up to a size cap) and decoded by the stand-in's own
+// BMP reader (platform/bmp_decode.cpp) into a bitmap at the picture's own
+// depth: indexed pictures keep their indexes and colour table, true-colour ones
+// become 32-bit colours. A missing, truncated or malformed file gives null.
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "platform/bmp_decode.h"
 #include "platform/gdi_internal.h"
 #include "platform/seams.h"
 
 namespace gdi {
 namespace {
 
-constexpr std::int64_t kMaxSide = 16384;
-constexpr std::int64_t kMaxPixels = std::int64_t(64) << 20;  // 256 MiB as 32-bit colours
 constexpr long kMaxFileBytes = long(300) << 20;
-
-std::uint32_t U16(const std::vector<BYTE>& d, size_t at) { return std::uint32_t(d[at] | d[at + 1] << 8); }
-std::uint32_t U32(const std::vector<BYTE>& d, size_t at) {
-    return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8 | std::uint32_t(d[at + 2]) << 16 |
-           std::uint32_t(d[at + 3]) << 24;
-}
 
 bool ReadFile(const char* path, std::vector<BYTE>& data) {
     // Only a regular file: a named pipe would block the open itself.
@@ -46,90 +35,37 @@ bool ReadFile(const char* path, std::vector<BYTE>& data) {
     return ok;
 }
 
-// The headers of a BMP file, checked against the file's own size.
-bool Plausible(const std::vector<BYTE>& d) {
-    const std::int64_t size = std::int64_t(d.size());
-    if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M') return false;
-    const std::int64_t pixelsAt = U32(d, 10);
-    const std::int64_t infoSize = U32(d, 14);
-    // Core (12), info (40), info with masks (52, 56), V4 (108), V5 (124).
-    if (infoSize != 12 && infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
-        return false;
-    if (14 + infoSize > size || pixelsAt < 14 + infoSize || pixelsAt >= size) return false;
-
-    std::int64_t width, height;
-    std::uint32_t planes, bits, compression = 0, coloursUsed = 0;
-    if (infoSize == 12) {
-        width = U16(d, 18);
-        height = U16(d, 20);  // unsigned in the core header: never top down
-        planes = U16(d, 22);
-        bits = U16(d, 24);
-    } else {
-        width = std::int32_t(U32(d, 18));
-        height = std::int32_t(U32(d, 22));
-        planes = U16(d, 26);
-        bits = U16(d, 28);
-        compression = U32(d, 30);
-        coloursUsed = U32(d, 46);
+// Nearest-pixel resampling of `from` (w x h) to width x height.
+template <class T>
+std::vector<T> Stretch(const std::vector<T>& from, int w, int h, int width, int height) {
+    std::vector<T> to(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const T* row = from.data() + size_t(std::int64_t(y) * h / height) * size_t(w);
+        T* out = to.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) out[x] = row[std::int64_t(x) * w / width];
     }
-    const bool topDown = height < 0;
-    if (topDown) height = -height;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) return false;
-    if (planes != 1) return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-    switch (compression) {
-        case 0: break;                                            // plain rows
-        case 1: if (bits != 8 || topDown) return false; break;    // RLE8
-        case 2: if (bits != 4 || topDown) return false; break;    // RLE4
-        case 3: if (bits != 16 && bits != 32) return false; break;  // bit fields
-        default: return false;
-    }
-    // The colour table (and the masks after a plain info header) lies inside the file.
-    std::int64_t tableEnd = 14 + infoSize + (infoSize == 40 && compression == 3 ? 12 : 0);
-    if (bits <= 8) {
-        const std::int64_t colours = coloursUsed ? coloursUsed : (std::int64_t(1) << bits);
-        if (colours > (std::int64_t(1) << bits)) return false;
-        tableEnd += colours * (infoSize == 12 ? 3 : 4);
-    }
-    if (tableEnd > size) return false;
-    // Plain rows: every row is in the file.
-    if (compression == 0 || compression == 3) {
-        const std::int64_t stride = (width * bits + 31) / 32 * 4;
-        if (stride * height > size - pixelsAt) return false;
-    }
-    return true;
+    return to;
 }
 
 BitmapObject* Decode(const std::vector<BYTE>& data, int wantWidth, int wantHeight) {
-    SDL_RWops* stream = SDL_RWFromConstMem(data.data(), int(data.size()));
-    if (!stream) return nullptr;
-    SDL_Surface* loaded = SDL_LoadBMP_RW(stream, 1);
-    if (!loaded) return nullptr;
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgb) return nullptr;
-    BitmapObject* bitmap = nullptr;
+    bmp::Picture picture;
+    if (!bmp::Decode(data.data(), data.size(), picture)) return nullptr;
     // A size asked for stretches the picture (nearest pixel); 0 keeps its own.
-    const int width = wantWidth > 0 ? wantWidth : rgb->w;
-    const int height = wantHeight > 0 ? wantHeight : rgb->h;
-    if (rgb->w > 0 && rgb->h > 0 && std::int64_t(width) * height <= kMaxPixels && SDL_LockSurface(rgb) == 0) {
-        bitmap = new BitmapObject;
-        bitmap->width = width;
-        bitmap->height = height;
-        bitmap->pixels.resize(size_t(bitmap->width) * size_t(bitmap->height));
-        for (int y = 0; y < bitmap->height; ++y) {
-            const int sy = int(std::int64_t(y) * rgb->h / bitmap->height);
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(rgb->pixels) +
-                                                                     std::ptrdiff_t(sy) * rgb->pitch);
-            for (int x = 0; x < bitmap->width; ++x) {
-                const std::uint32_t p = row[std::int64_t(x) * rgb->w / bitmap->width];  // 0x00RRGGBB
-                bitmap->pixels[size_t(y) * size_t(bitmap->width) + size_t(x)] =
-                    RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
-            }
-        }
-        SDL_UnlockSurface(rgb);
+    const int width = wantWidth > 0 ? wantWidth : picture.width;
+    const int height = wantHeight > 0 ? wantHeight : picture.height;
+    if (std::int64_t(width) * height > bmp::kMaxPixels) return nullptr;
+    auto* bitmap = new BitmapObject;
+    bitmap->width = width;
+    bitmap->height = height;
+    const bool same = width == picture.width && height == picture.height;
+    if (picture.indexed) {
+        bitmap->indexes = same ? std::move(picture.indexes)
+                               : Stretch(picture.indexes, picture.width, picture.height, width, height);
+        bitmap->colourTable = std::move(picture.table);
+    } else {
+        bitmap->pixels = same ? std::move(picture.colours)
+                              : Stretch(picture.colours, picture.width, picture.height, width, height);
     }
-    SDL_FreeSurface(rgb);
     return bitmap;
 }
 
@@ -143,9 +79,9 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int hei
     if (seam::Refused("LoadImageA", nullptr, &ignored)) return nullptr;
     // Only bitmap files: the program has no resources to load from.
     if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE)) return nullptr;
-    if (width < 0 || height < 0 || width > gdi::kMaxSide || height > gdi::kMaxSide) return nullptr;
+    if (width < 0 || height < 0 || width > bmp::kMaxSide || height > bmp::kMaxSide) return nullptr;
     std::vector<BYTE> data;
-    if (!gdi::ReadFile(name, data) || !gdi::Plausible(data)) return nullptr;
+    if (!gdi::ReadFile(name, data)) return nullptr;
     BitmapObject* bitmap = gdi::Decode(data, width, height);
     if (!bitmap) return nullptr;
     return static_cast<void*>(gdi::Register(bitmap));

@@ -261,6 +261,13 @@ Canvas CanvasOf(const DeviceContext* dc) {
         c.bits8 = dc->bits;
         c.pitch = dc->pitch;
         c.palette = dc->palette;
+    } else if (dc->bitmap && !dc->bitmap->indexes.empty()) {
+        // An indexed bitmap: colours map onto its own colour table.
+        c.width = dc->bitmap->width;
+        c.height = dc->bitmap->height;
+        c.bits8 = dc->bitmap->indexes.data();
+        c.pitch = c.width;
+        c.palette = dc->bitmap->colourTable.data();
     } else if (dc->bitmap && !dc->bitmap->pixels.empty()) {
         c.width = dc->bitmap->width;
         c.height = dc->bitmap->height;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "platform/gdi_internal.h"
+#include "platform/gdi_nearest.h"
 #include "platform/seams.h"
 
 namespace gdi {
@@ -136,21 +136,38 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
         }
         return TRUE;
     }
-    // Each source colour maps to the destination's nearest entry once per call.
-    std::unordered_map<COLORREF, BYTE> nearest;
-    std::vector<COLORREF> row(static_cast<size_t>(w));
-    for (std::int64_t i = 0; i < h; ++i) {
-        for (std::int64_t j = 0; j < w; ++j) row[size_t(j)] = gdi::ReadRgb(from, sx + j, sy + i);
-        if (to.bits8) {
+    if (!to.bits8) {  // onto a bitmap's 32-bit colours
+        for (std::int64_t i = 0; i < h; ++i)
+            for (std::int64_t j = 0; j < w; ++j) to.bits32[(dy + i) * to.width + dx + j] = gdi::ReadRgb(from, sx + j, sy + i);
+        return TRUE;
+    }
+    gdi::NearestTable& nearest = gdi::NearestFor(to.palette);
+    if (from.bits8) {
+        // Indexes through another colour table: each of the 256 maps once.
+        BYTE map[256];
+        for (int k = 0; k < 256; ++k)
+            map[k] = nearest.Find(from.palette ? RGB(from.palette[k].peRed, from.palette[k].peGreen, from.palette[k].peBlue)
+                                               : RGB(BYTE(k), BYTE(k), BYTE(k)));
+        for (std::int64_t i = 0; i < h; ++i) {
+            const BYTE* in = from.bits8 + (sy + i) * from.pitch + sx;
             BYTE* out = to.bits8 + (dy + i) * to.pitch + dx;
-            for (std::int64_t j = 0; j < w; ++j) {
-                const COLORREF c = row[size_t(j)];
-                auto it = nearest.find(c);
-                if (it == nearest.end()) it = nearest.emplace(c, gdi::NearestIndex(to.palette, c)).first;
-                out[j] = it->second;
+            for (std::int64_t j = 0; j < w; ++j) out[j] = map[in[j]];
+        }
+        return TRUE;
+    }
+    // True colour: a run of one colour is matched once.
+    COLORREF last = from.bits32[sy * from.width + sx];
+    BYTE lastIndex = nearest.Find(last);
+    for (std::int64_t i = 0; i < h; ++i) {
+        const COLORREF* in = from.bits32 + (sy + i) * from.width + sx;
+        BYTE* out = to.bits8 + (dy + i) * to.pitch + dx;
+        for (std::int64_t j = 0; j < w; ++j) {
+            const COLORREF c = in[j];
+            if (c != last) {
+                last = c;
+                lastIndex = nearest.Find(c);
             }
-        } else {
-            std::copy(row.begin(), row.end(), to.bits32 + (dy + i) * to.width + dx);
+            out[j] = lastIndex;
         }
     }
     return TRUE;

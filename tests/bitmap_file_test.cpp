@@ -1,11 +1,17 @@
 // Bitmap files: LoadImageA over every common BMP variant, broken files, and
 // Screen::LoadBitmapFile copying a block of one onto a surface.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 
+#include "platform/bmp_decode.h"
 #include "platform/gdi_surface.h"
 #include "support/fixture.h"
 
@@ -241,6 +247,9 @@ TEST_F(BitmapFile, BrokenFilesFailCleanly) {
     const std::vector<BYTE> rgb = Read(DataPath("bmp/many_rgb24.bmp"));
     const std::vector<BYTE> pal = Read(DataPath("bmp/many_pal8.bmp"));
     const std::vector<BYTE> rle = Read(DataPath("bmp/many_rle8.bmp"));
+    const std::vector<BYTE> argb = Read(DataPath("bmp/many_argb32.bmp"));
+    const std::vector<BYTE> rgb565 = Read(DataPath("bmp/variants/rgb16_565.bmp"));
+    const std::vector<BYTE> os2_64 = Read(DataPath("bmp/variants/pal4_os2_64.bmp"));
     auto with = [](std::vector<BYTE> d, auto change) {
         change(d);
         return d;
@@ -271,6 +280,24 @@ TEST_F(BitmapFile, BrokenFilesFailCleanly) {
         {"pixels inside the header", with(rgb, [](auto& d) { Put32(d, 10, 20); })},
         {"header size 200", with(rgb, [](auto& d) { Put32(d, 14, 200); })},
         {"too many colours", with(pal, [](auto& d) { Put32(d, 46, 1000); })},
+        {"header size 14", with(rgb, [](auto& d) { Put32(d, 14, 14); })},
+        {"header size 100", with(rgb, [](auto& d) { Put32(d, 14, 100); })},
+        {"JPEG inside", with(rgb, [](auto& d) { Put32(d, 30, 4); })},
+        {"bit fields at 24 bits", with(rgb, [](auto& d) { Put32(d, 30, 3); })},
+        {"bit fields at 8 bits", with(pal, [](auto& d) { Put32(d, 30, 3); })},
+        {"2-bit table of 5 colours", with(pal, [](auto& d) { Put16(d, 28, 2); Put32(d, 46, 5); })},
+        {"mask with a gap", with(argb, [](auto& d) { Put32(d, 54, 0x00F0F000); Put32(d, 58, 0x0000000F); })},
+        {"overlapping masks", with(argb, [](auto& d) { Put32(d, 58, 0x00FFFF00); })},
+        {"16-bit mask past 16 bits", with(rgb565, [](auto& d) { Put32(d, 54, 0x1F0000); })},
+        {"masks past the end of the file", std::vector<BYTE>(rgb565.begin(), rgb565.begin() + 60)},
+        {"OS/2 Huffman", with(os2_64, [](auto& d) { Put32(d, 30, 3); })},
+        {"OS/2 RLE24", with(os2_64, [](auto& d) { Put16(d, 28, 24); Put32(d, 30, 4); })},
+        {"RLE8 stopping inside an absolute run", with(rle, [](auto& d) {
+             const size_t at = U32(d, 10);
+             d.resize(at);
+             for (BYTE b : {0, 5, 1, 2}) d.push_back(b);
+             Put32(d, 2, std::uint32_t(d.size()));
+         })},
         {"RLE run past the row", with(rle, [](auto& d) {
              const size_t at = U32(d, 10);
              d.resize(at);
@@ -300,6 +327,150 @@ TEST_F(BitmapFile, BrokenFilesFailCleanly) {
     EXPECT_EQ(LoadImageA(nullptr, nullptr, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), 1, 0, 0, LR_LOADFROMFILE), nullptr);  // an icon
     EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);  // a resource
+}
+
+// Every variant of tests/data/bmp/variants (variants.py): 1/2/4/8-bit tables,
+// short ones, RLE with deltas and an early end, 16 and 32 bits with default
+// layouts and with masks of 1 to 16 bits in every header that carries them,
+// 24 bits, top-down rows, OS/2 1.x and 2.x headers. Each decodes to exactly
+// the colours of its .rgb (ImageMagick's decoding where it reads the file
+// right, else the writer's colours), and BitBlt maps every pixel to the
+// nearest entry of a random palette.
+TEST_F(BitmapFile, VariantsDecodeToTheColoursOfAnIndependentDecoder) {
+    std::ifstream list(DataPath("bmp/variants/list.txt"));
+    ASSERT_TRUE(list) << "tests/data/bmp/variants/list.txt";
+    PALETTEENTRY palette[256];
+    std::mt19937 random(3);
+    for (auto& e : palette) e = {BYTE(random()), BYTE(random()), BYTE(random()), 0};
+    int files = 0;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name;
+        int width = 0, height = 0;
+        fields >> name >> width >> height;
+        const std::string base = name.rfind("../", 0) == 0 ? name.substr(3) : name;
+        const std::string bmp = name.rfind("../", 0) == 0 ? "bmp/" + base + ".bmp" : "bmp/variants/" + base + ".bmp";
+        const std::vector<BYTE> rgb = Read(DataPath("bmp/variants/" + base + ".rgb"));
+        ASSERT_EQ(rgb.size(), size_t(width) * size_t(height) * 3) << name;
+        auto* bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, DataPath(bmp).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        ASSERT_NE(bitmap, nullptr) << name;
+        ASSERT_EQ(bitmap->width, width) << name;
+        ASSERT_EQ(bitmap->height, height) << name;
+        ++files;
+
+        std::vector<BYTE> decoded, expectedIndexes;
+        for (int i = 0; i < width * height; ++i) {
+            COLORREF c;
+            if (!bitmap->indexes.empty()) {
+                const PALETTEENTRY e = bitmap->colourTable[bitmap->indexes[size_t(i)]];
+                c = RGB(e.peRed, e.peGreen, e.peBlue);
+            } else {
+                c = bitmap->pixels[size_t(i)];
+            }
+            decoded.insert(decoded.end(), {GetRValue(c), GetGValue(c), GetBValue(c)});
+            expectedIndexes.push_back(gdi::NearestIndex(palette, RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])));
+        }
+        EXPECT_TRUE(SamePixels(rgb, decoded, width * 3)) << name;
+        // Pictures of 8 bits or fewer stay indexed.
+        const int bits = Read(DataPath(bmp))[14] == 12 ? Read(DataPath(bmp))[24] : Read(DataPath(bmp))[28];
+        EXPECT_EQ(!bitmap->indexes.empty(), bits <= 8) << name;
+
+        std::vector<BYTE> canvas(size_t(width) * size_t(height), 0);
+        HDC dc = gdi::CreateSurfaceDC(canvas.data(), width, width, height, palette);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        EXPECT_TRUE(BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY));
+        EXPECT_TRUE(SamePixels(expectedIndexes, canvas, width)) << name;
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        gdi::DeleteSurfaceDC(dc);
+        DeleteObject(bitmap);
+    }
+    EXPECT_GE(files, 40);
+}
+
+TEST(BmpDecode, ChannelsWidenByRepeatingTheirBitsAndNarrowByRounding) {
+    struct Case {
+        std::uint32_t value;
+        int bits;
+        BYTE expected;
+    } cases[] = {
+        {1, 1, 255},   {0, 1, 0},    {2, 2, 170},   {1, 3, 36},     {15, 4, 255},  {8, 4, 136},
+        {31, 5, 255},  {3, 5, 24},   {16, 5, 132},  {63, 6, 255},   {33, 6, 134},  {127, 7, 255},
+        {200, 8, 200}, {511, 9, 255}, {1, 9, 0},    {3, 9, 1},      {1023, 10, 255}, {512, 10, 128},
+        {2047, 11, 255}, {4095, 12, 255}, {0x8080, 16, 128}, {0xFFFF, 16, 255}, {0xFFFFFFFF, 32, 255},
+        {0x7FFFFFFF, 32, 127}, {0x80000000u, 32, 128},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bmp::Widen(c.value, c.bits), c.expected) << c.value << " of " << c.bits << " bits";
+}
+
+// A 1 KB RLE8 file that claims 8192 x 8192 pixels: loading it and copying a
+// block costs the picture at 8 bits (64 MiB) and little else. Measured in a
+// child process as the growth of its peak resident memory.
+TEST_F(BitmapFile, HugeRleFileCostsThePictureAtItsOwnDepth) {
+    std::vector<BYTE> file = Read(DataPath("bmp/many_rle8.bmp"));
+    const size_t at = U32(file, 10);
+    file.resize(at);
+    for (int k = 0; k < 120; ++k)
+        for (int b : {255, 1 + k % 20, 0, 0}) file.push_back(BYTE(b));  // a run of 255, end of line
+    file.push_back(0);
+    file.push_back(1);
+    Put32(file, 18, 8192);
+    Put32(file, 22, 8192);
+    Put32(file, 2, std::uint32_t(file.size()));
+    ASSERT_LE(file.size(), 1600u);
+    const std::string path = Write("huge_rle8.bmp", file);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto status = [](const char* key) {  // kB
+            std::ifstream in("/proc/self/status");
+            std::string word;
+            long value = -1;
+            while (in >> word)
+                if (word == key) in >> value;
+            return value;
+        };
+        std::ofstream("/proc/self/clear_refs") << "5";  // peak := now
+        const long before = status("VmRSS:");
+        long loaded = -1;
+        auto* bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        if (bitmap) {
+            PALETTEENTRY palette[256] = {};
+            std::vector<BYTE> canvas(64 * 64);
+            HDC dc = gdi::CreateSurfaceDC(canvas.data(), 64, 64, 64, palette);
+            HDC memory = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            BitBlt(dc, 0, 0, 64, 64, memory, 0, 8192 - 64, SRCCOPY);
+            loaded = bitmap->indexes[size_t(8191) * 8192 + 254] * 1000 + bitmap->indexes[size_t(8191) * 8192 + 255];
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            gdi::DeleteSurfaceDC(dc);
+            DeleteObject(bitmap);
+        }
+        const long numbers[3] = {before, status("VmHWM:"), loaded};
+        const ssize_t written = ::write(pipeFds[1], numbers, sizeof numbers);
+        _exit(written == sizeof numbers ? 0 : 1);
+    }
+    close(pipeFds[1]);
+    long numbers[3] = {};
+    const ssize_t got = ::read(pipeFds[0], numbers, sizeof numbers);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(got, ssize_t(sizeof numbers));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(numbers[2], 1000) << "the bottom row: a run of 255 pixels of index 1";
+    const double growthMiB = double(numbers[1] - numbers[0]) / 1024;
+    EXPECT_GT(growthMiB, 60) << "the picture itself is 64 MiB";
+    EXPECT_LT(growthMiB, 80) << "peak growth in MiB";
+    RecordProperty("peak_growth_mib", std::to_string(growthMiB));
+    RecordProperty("peak_rss_mib", std::to_string(double(numbers[1]) / 1024));
 }
 
 }  // namespace

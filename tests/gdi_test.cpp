@@ -2,8 +2,10 @@
 // lifetime and clipping at any coordinates.
 #include <climits>
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "platform/gdi_nearest.h"
 #include "platform/gdi_surface.h"
 #include "support/fixture.h"
 
@@ -112,6 +114,48 @@ TEST_F(Gdi, NearestIndexTiesGoToTheLowestIndex) {
     };
     for (const auto& c : cases) EXPECT_EQ(gdi::NearestIndex(p, c.colour), c.index) << std::hex << c.colour;
     EXPECT_EQ(gdi::NearestIndex(nullptr, RGB(255, 255, 255)), 0);
+}
+
+// The table behind BitBlt's true-colour mapping gives the plain search's index
+// for every colour: random palettes (some with many repeats and ties, some
+// packed into a corner of the colour space, some a grey ramp) against random
+// colours, the palette's own colours and colours halfway between two entries.
+TEST_F(Gdi, FastNearestMatchesThePlainSearch) {
+    std::mt19937 random(14);
+    auto byte = [&] { return BYTE(random() & 0xFF); };
+    gdi::NearestTable table;
+    for (int round = 0; round < 24; ++round) {
+        PALETTEENTRY p[256];
+        for (int i = 0; i < 256; ++i) {
+            switch (round % 4) {
+                case 0: p[i] = {byte(), byte(), byte(), 0}; break;
+                case 1: p[i] = {BYTE(byte() % 4 * 85), BYTE(byte() % 4 * 85), BYTE(byte() % 2 * 255), 0}; break;  // repeats
+                case 2: p[i] = {BYTE(byte() % 24), BYTE(byte() % 24), BYTE(200 + byte() % 56), 0}; break;  // one corner
+                default: p[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
+            }
+            p[i].peFlags = byte();  // flags take no part
+        }
+        table.Use(p);
+        std::vector<COLORREF> colours;
+        for (int k = 0; k < 20000; ++k) colours.push_back(RGB(byte(), byte(), byte()));
+        for (int k = 0; k < 256; ++k) {
+            const PALETTEENTRY a = p[k], b = p[random() % 256];
+            colours.push_back(RGB(a.peRed, a.peGreen, a.peBlue));
+            colours.push_back(RGB(BYTE((a.peRed + b.peRed) / 2), BYTE((a.peGreen + b.peGreen) / 2),
+                                  BYTE((a.peBlue + b.peBlue) / 2)));
+        }
+        for (COLORREF c : colours)
+            ASSERT_EQ(table.Find(c), gdi::NearestIndex(p, c)) << "round " << round << " colour " << std::hex << c;
+    }
+    // A palette changed in place is noticed; none maps everything to 0.
+    PALETTEENTRY p[256];
+    for (auto& e : p) e = {0, 0, 0, 0};
+    p[5] = {255, 255, 255, 0};
+    EXPECT_EQ(gdi::NearestFor(p).Find(RGB(250, 250, 250)), 5);
+    p[5] = {0, 0, 0, 0};
+    p[6] = {255, 255, 255, 0};
+    EXPECT_EQ(gdi::NearestFor(p).Find(RGB(250, 250, 250)), 6);
+    EXPECT_EQ(gdi::NearestFor(nullptr).Find(RGB(250, 250, 250)), 0);
 }
 
 TEST_F(Gdi, TextAndBackgroundColoursMapThroughThePalette) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets: small files, made here.
-#   bmp/      tiny BMPs of every format the reader takes (ImageMagick), each with
-#             16 bytes appended that choose the stretch and the block copied
+#   bmp/      tiny BMPs of every format the reader takes (ImageMagick, and the
+#             tests' variants), each with 16 bytes appended that choose the
+#             stretch and the block copied
 #   palette/  palette files of 0, 54, 100 and 1078 bytes and an 8-bit BMP
 #   text/     a few code page 932 and 1252 texts, followed by the bytes that
 #             choose the font and the position
@@ -37,6 +38,11 @@ seed os2.bmp BMP2 "$tmp/g.png" -type Palette
 # rgb24 stored top down: the height field (offset 22) negated, -4.
 cp bmp/rgb24.bmp bmp/topdown24.bmp
 printf '\374\377\377\377' | dd of=bmp/topdown24.bmp bs=1 seek=22 conv=notrunc status=none
+# The variants of the tests (every header, bit-field layout and RLE op), with the tail.
+for variant in ../../tests/data/bmp/variants/*.bmp; do
+  cp "$variant" "bmp/v_$(basename "$variant")"
+  tail16 >>"bmp/v_$(basename "$variant")"
+done
 
 # ---- palette ----
 : >palette/empty

@@ -46,3 +46,4 @@ convert "$tmp/many.png" -alpha on -type TrueColorAlpha BMP:many_argb32.bmp
 convert "$tmp/few.png" -type Palette BMP3:few_pal4.bmp
 convert "$tmp/few.png" -type Palette BMP2:few_os2.bmp
 convert "$tmp/mono.png" -type Bilevel BMP3:mono1.bmp
+python3 variants.py >/dev/null  # the variants with their expected colours (variants/list.txt)
