@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 

@@ -13,33 +13,16 @@ set -uo pipefail
 demo="$1/noise-demo"
 shotcheck="$2/tests/qz_shotcheck"
 check="$2/tests/qz_capturecheck"
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh test)"; exit 1; }
-done
-for f in "$demo" "$shotcheck" "$check"; do [ -x "$f" ] || { echo "FAIL: no $f"; exit 1; }; done
+. "$(dirname "$0")/lib.sh"
+e2e_begin e2e-capture xdotool
+for f in "$demo" "$shotcheck" "$check"; do [ -x "$f" ] || { fail "no $f"; exit 1; }; done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/qz-e2e-capture.XXXXXX")
-xvfb_pid=""
 demo_pid=""
-failed=0
-
-cleanup() {
+on_exit() {
   if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null; wait "$demo_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  if [ "${QZ_E2E_KEEP:-}" = 1 ] || [ "$failed" != 0 ]; then echo "work directory kept: $work"; else rm -rf "$work"; fi
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 
-fail() { echo "FAIL: $*"; failed=1; }
-pass() { echo "ok: $*"; }
-
-Xvfb -displayfd 3 -screen 0 960x720x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/displayfd" ] && break; sleep 0.1; done
-[ -s "$work/displayfd" ] || { fail "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/displayfd")"
-
+start_x 960x720
 mkdir "$work/run"
 (cd "$work/run" && exec "$demo") >"$work/demo.out" 2>"$work/demo.err" &
 demo_pid=$!
@@ -47,8 +30,7 @@ shown=0
 for _ in $(seq 60); do
   sleep 0.25
   kill -0 "$demo_pid" 2>/dev/null || break
-  import -window root -depth 8 "ppm:$work/shot.ppm" 2>>"$work/import.log" &&
-    "$shotcheck" picture "$work/shot.ppm" >"$work/shot.check" && { shown=1; break; }
+  shot "$work/shot.ppm" && "$shotcheck" picture "$work/shot.ppm" >"$work/shot.check" && { shown=1; break; }
 done
 [ "$shown" = 1 ] || { fail "no picture of the demo within 15 s"; cat "$work/demo.err"; exit 1; }
 
@@ -105,5 +87,4 @@ else
   fail "expected two recordings, found: ${gifs[*]}"
 fi
 
-if [ "$failed" = 0 ]; then echo "capture end to end: all checks passed"; exit 0; fi
-exit 1
+e2e_finish "capture end to end"

@@ -3,8 +3,11 @@
 //                              even rows are one frame of the demo's noise
 //                              (outside the FPS box) and odd rows black
 //   qz_capturecheck gif FILE   a looping 320 x 240 GIF, every picture such a
-//                              frame; prints frames, seconds and frames per second
+//                              frame (the last may be the display cleared by
+//                              the program's end); prints frames, seconds and
+//                              frames per second
 // Exit status 0 when the file passes, 1 otherwise (with the reason).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +22,7 @@ using image_files::Picture;
 
 constexpr int kWidth = 320, kHeight = 240;
 // The FPS line's box lies in the top-left corner; rows above kBoxBottom are
-// compared only right of kBoxRight.
+// checked only right of kBoxRight.
 constexpr int kBoxBottom = 24, kBoxRight = 100;
 
 const std::vector<BYTE>& Noise() {
@@ -50,7 +53,7 @@ bool IsNoiseFrame(const Picture& p, int* offset, std::string* why) {
             return false;
         }
     for (int y = 1; y < kHeight; y += 2)
-        for (int x = 0; x < kWidth; ++x)
+        for (int x = y < kBoxBottom ? kBoxRight : 0; x < kWidth; ++x)
             if (p.pixels[size_t(y) * kWidth + x] != 0) {
                 *why = "odd row " + std::to_string(y) + " is not black";
                 return false;
@@ -58,11 +61,11 @@ bool IsNoiseFrame(const Picture& p, int* offset, std::string* why) {
     const std::vector<BYTE>& noise = Noise();
     const BYTE* last = &p.pixels[size_t(kHeight - 2) * kWidth];
     for (int o = 0; o < kNoiseOffsetModulus; ++o) {
-        if (std::memcmp(last, &noise[size_t(o) + size_t(kNoiseRuns - 1) * 640], kNoiseRunLength) != 0) continue;
+        if (std::memcmp(last, &noise[size_t(o) + size_t(kNoiseRuns - 1) * kNoiseRunLength], kNoiseRunLength) != 0) continue;
         bool all = true;
         for (int r = 0; r < kNoiseRuns && all; ++r) {
             const int from = 2 * r < kBoxBottom ? kBoxRight : 0;
-            all = std::memcmp(&p.pixels[size_t(2 * r) * kWidth + from], &noise[size_t(o) + size_t(r) * 640 + from],
+            all = std::memcmp(&p.pixels[size_t(2 * r) * kWidth + from], &noise[size_t(o) + size_t(r) * kNoiseRunLength + from],
                               size_t(kWidth - from)) == 0;
         }
         if (all) {
@@ -94,6 +97,13 @@ bool CheckGif(const char* path) {
     int total = 0;
     for (size_t i = 0; i < a.pictures.size(); ++i) {
         int offset = 0;
+        const std::vector<BYTE>& px = a.pictures[i].pixels;
+        if (i + 1 == a.pictures.size() && i > 0 && std::all_of(px.begin(), px.end(), [](BYTE b) { return b == 0; })) {
+            // A recording ended by the program's end: the display cleared last.
+            std::printf("the last picture: the display cleared at the end\n");
+            total += a.pictures[i].delay;
+            continue;
+        }
         if (!IsNoiseFrame(a.pictures[i], &offset, &why)) return Fail("picture " + std::to_string(i) + ": " + why);
         total += a.pictures[i].delay;
     }
