@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -302,11 +302,13 @@ TEST_F(Capture, RecordingOpenAtTheEndIsFinished) {
     const Case cases[] = {
         {"Quit", [] { Quit(); }},
         {"ErrorExit", [] { ErrorExit("\x82\xa0"); }},
-        {"quit message", [] {
+        {"quit message",
+         [] {
              PostQuitMessage(0);
              WaitFor(10);
          }},
-        {"closed window", [] {
+        {"closed window",
+         [] {
              host::Null()->Script(WM_CLOSE, 0, 0);
              WaitFor(10);
          }},

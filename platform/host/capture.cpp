@@ -2,9 +2,9 @@
 #include "platform/host/capture.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,8 +77,7 @@ bool PngToFile(std::FILE* file, const Frame& frame, PngError* error) {
         colours[i] = {frame.palette[i].peRed, frame.palette[i].peGreen, frame.palette[i].peBlue};
     png_set_PLTE(png, info, colours, 256);
     png_write_info(png, info);
-    for (int y = 0; y < frame.height; ++y)
-        png_write_row(png, frame.pixels + std::ptrdiff_t(y) * frame.pitch);
+    for (int y = 0; y < frame.height; ++y) png_write_row(png, frame.pixels + std::ptrdiff_t(y) * frame.pitch);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -268,8 +267,8 @@ private:
         const int w = std::min(width_, frame.width), h = std::min(height_, frame.height);
         if (w != width_ || h != height_) return false;  // a smaller picture: compared on the next one
         for (int y = 0; y < h; ++y)
-            if (std::memcmp(pending_.data() + size_t(y) * size_t(width_), frame.pixels + std::ptrdiff_t(y) * frame.pitch,
-                            size_t(w)) != 0)
+            if (std::memcmp(pending_.data() + size_t(y) * size_t(width_),
+                            frame.pixels + std::ptrdiff_t(y) * frame.pitch, size_t(w)) != 0)
                 return false;
         return true;
     }
@@ -312,8 +311,7 @@ private:
                   EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, local) == GIF_OK;
         GifFreeMapObject(local);
         for (int y = top; ok && y < bottom; ++y)
-            ok = EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) ==
-                 GIF_OK;
+            ok = EGifPutLine(gif_, pending_.data() + size_t(y) * size_t(width_) + size_t(left), right - left) == GIF_OK;
         if (!ok) return Fail(GifErrorString(gif_->Error));
         // The canvas now holds the pending picture whole.
         std::memcpy(written_.data(), pending_.data(), pending_.size());

@@ -61,12 +61,13 @@ bool IsNoiseFrame(const Picture& p, int* offset, std::string* why) {
     const std::vector<BYTE>& noise = Noise();
     const BYTE* last = &p.pixels[size_t(kHeight - 2) * kWidth];
     for (int o = 0; o < kNoiseOffsetModulus; ++o) {
-        if (std::memcmp(last, &noise[size_t(o) + size_t(kNoiseRuns - 1) * kNoiseRunLength], kNoiseRunLength) != 0) continue;
+        if (std::memcmp(last, &noise[size_t(o) + size_t(kNoiseRuns - 1) * kNoiseRunLength], kNoiseRunLength) != 0)
+            continue;
         bool all = true;
         for (int r = 0; r < kNoiseRuns && all; ++r) {
             const int from = 2 * r < kBoxBottom ? kBoxRight : 0;
-            all = std::memcmp(&p.pixels[size_t(2 * r) * kWidth + from], &noise[size_t(o) + size_t(r) * kNoiseRunLength + from],
-                              size_t(kWidth - from)) == 0;
+            all = std::memcmp(&p.pixels[size_t(2 * r) * kWidth + from],
+                              &noise[size_t(o) + size_t(r) * kNoiseRunLength + from], size_t(kWidth - from)) == 0;
         }
         if (all) {
             *offset = o;
