@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the capture pictures of the README by pressing the capture keys in
 # the real programs on a virtual X server: the noise demo (a picture with Print
-# Screen, a second of recording with Shift+Print Screen) and a showcase fade
+# Screen, half a second of recording with Shift+Print Screen) and a showcase fade
 # (Right goes to the next scene through a fade out and in).
 # Usage: scripts/capture_docs.sh [BUILD-DIR]   (default build; writes docs/capture/)
 set -euo pipefail
@@ -40,12 +40,12 @@ run() {
   cat "$dir.err"
 }
 
-steps=("mousemove 480 360 key Print|0.5" "key shift+Print|1" "key shift+Print|0.3")
+steps=("mousemove 480 360 key Print|0.5" "key shift+Print|0.5" "key shift+Print|0.3")
 run demo "$build/noise-demo"
 mv "$work"/demo/qz-*.png "$out/noise-demo.png"
 mv "$work"/demo/qz-*.gif "$out/noise-demo.gif"
 
-steps=("mousemove 480 360 key shift+Print|0.5" "key Right|1.5" "key shift+Print|0.3")
+steps=("mousemove 480 360 key shift+Print|0.5" "keydown Right|0.1" "keyup Right|1.5" "key shift+Print|0.3")
 run showcase "$build/examples/showcase/showcase" --scene 3 --assets "$root/examples/showcase/assets"
 mv "$work"/showcase/qz-*.gif "$out/showcase-fade.gif"
 ls -l "$out"

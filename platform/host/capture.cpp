@@ -307,6 +307,12 @@ private:
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
         ColorMapObject* local = std::memcmp(pendingRgb_, global_, 768) != 0 ? Map(pendingRgb_) : nullptr;
+        if (!local && gif_->Image.ColorMap) {
+            // giflib keeps a copy of the last image's own table and drops it
+            // without freeing when the next image has none.
+            GifFreeMapObject(gif_->Image.ColorMap);
+            gif_->Image.ColorMap = nullptr;
+        }
         bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK &&
                   EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, local) == GIF_OK;
         GifFreeMapObject(local);
