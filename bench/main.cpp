@@ -92,6 +92,9 @@ const std::vector<Row>& Rows() {
         {"LoadBitmapFile 24-bit random / SDL_LoadBMP + ConvertSurface INDEX8", "LoadBitmapFile/rgb24_random", {"SdlLoadBMP+ConvertINDEX8/rgb24_random"}, 0},
         {"LoadBitmapFile 24-bit gradient / SDL_LoadBMP + ConvertSurface INDEX8", "LoadBitmapFile/rgb24_gradient", {"SdlLoadBMP+ConvertINDEX8/rgb24_gradient"}, 0},
         {"LoadBitmapFile 8-bit / SDL_LoadBMP + ConvertSurface INDEX8", "LoadBitmapFile/pal8", {"SdlLoadBMP+ConvertINDEX8/pal8"}, 0},
+        {"capture: shown 320x240 frame kept, not recording (us)", "Capture/Kept/320/240", {}, 0},
+        {"capture: recorded 320x240 demo frame (us)", "Capture/Recorded/320/240", {}, 2000},
+        {"capture: 320x240 demo picture as PNG (us)", "Capture/Picture/320/240", {}, 0},
     };
     return rows;
 }
@@ -134,6 +137,12 @@ void PrintTable(const std::map<std::string, Measured>& results) {
         auto it = m.counters.find("not_nearest");
         if (it != m.counters.end())
             std::printf("| %s: pixels not on the nearest entry | %.1f %% | | | | |\n", name.c_str(), it->second * 100);
+    }
+    for (const auto& [name, m] : results) {
+        auto it = m.counters.find("file_bytes");
+        if (it != m.counters.end())
+            std::printf("| file size: %s | %.0f bytes (%.1f KiB) | | | | |\n", name.c_str(), it->second,
+                        it->second / 1024);
     }
     for (const auto& [name, m] : results) {
         auto it = m.counters.find("items_per_second");

@@ -66,6 +66,7 @@ void UseRealClock() {
 }
 void SetClock(DWORD now) { S().clock = now; }
 DWORD Clock() { return S().clock; }
+bool FakeClockInUse() { return S().fakeClock; }
 void OnClockRead(std::function<void(DWORD)> hook) { S().clockHook = std::move(hook); }
 int ClockReads() { return S().clockReads; }
 

@@ -20,6 +20,7 @@ void UseFakeClock(DWORD now);
 void UseRealClock();
 void SetClock(DWORD now);
 DWORD Clock();
+bool FakeClockInUse();
 // Called after every read of the fake clock, with the value just read.
 void OnClockRead(std::function<void(DWORD)> hook);
 int ClockReads();  // reads since UseFakeClock

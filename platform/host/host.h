@@ -9,6 +9,8 @@
 
 namespace host {
 
+class Capture;  // platform/host/capture.h
+
 // One picture to show: 8-bit pixels and the 256 palette entries they index.
 struct Frame {
     const BYTE* pixels;
@@ -66,6 +68,11 @@ public:
     // ---- message box ----
     // A modal box; returns when closed. Text and caption are UTF-8.
     virtual void MessageBox(const char* textUtf8, const char* captionUtf8) = 0;
+
+    // ---- capture ----
+    // What takes pictures and recordings of what this host shows (every
+    // picture given to ShowFrame); null when the host has none.
+    virtual Capture* Captured() { return nullptr; }
 };
 
 // The host in use. Until one is chosen, the null host.

@@ -4,9 +4,30 @@
 #include <cstring>
 
 #include "platform/host/convert.h"
+#include "platform/seams.h"
+#include "platform/timer.h"
 #include "platform/user.h"
 
 namespace host {
+
+namespace {
+// The stand-in's clock; the fake one is read without counting a read or
+// moving it on, so that capturing changes no test's timing.
+DWORD Now() { return seam::FakeClockInUse() ? seam::Clock() : timeGetTime(); }
+
+// Nanoseconds on the stand-in's millisecond clock, carried across its wrap.
+std::function<std::int64_t()> StandInClock() {
+    return [last = DWORD(0), total = std::int64_t(0), started = false]() mutable {
+        const DWORD now = Now();
+        if (started) total += std::int64_t(DWORD(now - last)) * 1000000;
+        started = true;
+        last = now;
+        return total;
+    };
+}
+}  // namespace
+
+NullHost::NullHost() : capture(StandInClock()) {}
 
 void NullHost::DesktopSize(int* width, int* height) {
     *width = desktopWidth;
@@ -38,6 +59,11 @@ void NullHost::ShowFrame(const Frame& frame, bool flip) {
     lastHeight = frame.height;
     ++framesShown;
     if (flip) ++flips;
+    if (keepShown) {
+        shown.push_back({lastPixels, lastWidth, lastHeight, {}, Now(), flip});
+        std::memcpy(shown.back().palette, lastPalette, sizeof lastPalette);
+    }
+    capture.Shown(frame);
 }
 
 bool NullHost::OpenWindow(const char* titleUtf8, int x, int y, int width, int height) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/capture.h"
 #include "platform/host/host.h"
 
 namespace host {
 
 class NullHost final : public Host {
 public:
+    NullHost();
     const char* Name() const override { return "null"; }
 
     void DesktopSize(int* width, int* height) override;
@@ -36,6 +38,10 @@ public:
     // of an exiting program can see what was shown.
     void MessageBox(const char* textUtf8, const char* captionUtf8) override;
 
+    // Pictures and recordings of the frames shown; recordings are timed by the
+    // stand-in's clock (timeGetTime, which tests can fake).
+    Capture* Captured() override { return &capture; }
+
     // ---- what tests set and read ----
     void Script(UINT message, WPARAM wParam, LPARAM lParam, bool sent = false) {
         script.push_back({message, wParam, lParam, sent});
@@ -58,6 +64,18 @@ public:
     PALETTEENTRY lastPalette[256] = {};
     int framesShown = 0, flips = 0;
     std::vector<std::string> boxes;  // "caption: text", UTF-8
+    // With keepShown, every frame shown, in order, with the clock reading when
+    // it was shown (the fake clock's value, read without moving it on).
+    struct Shown {
+        std::vector<BYTE> pixels;
+        int width, height;
+        PALETTEENTRY palette[256];
+        DWORD time;
+        bool flip;
+    };
+    bool keepShown = false;
+    std::vector<Shown> shown;
+    Capture capture;
 };
 
 // The null host in use, or null when another host is in use.

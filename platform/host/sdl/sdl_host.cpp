@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/capture.h"
 #include "platform/host/convert.h"
 #include "platform/input.h"
 #include "platform/user.h"
@@ -233,6 +234,7 @@ public:
             PaceFlip();
         else
             SDL_RenderPresent(renderer_);
+        capture_.Shown(frame);
     }
 
     void WaitVerticalBlank() override { SleepUntilNs(NextTick(NowNs())); }
@@ -352,6 +354,8 @@ public:
             std::fflush(stderr);
         }
     }
+
+    Capture* Captured() override { return &capture_; }
 
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
@@ -541,6 +545,10 @@ private:
         switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                // Print Screen takes a picture, Shift+Print Screen starts or
+                // stops a recording; the key still goes on to the program.
+                if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN)
+                    capture_.Key((e.key.keysym.mod & KMOD_SHIFT) != 0);
                 bool extended;
                 const WPARAM vk = VirtualKey(e.key.keysym, &extended);
                 if (!vk) return;
@@ -642,6 +650,8 @@ private:
 
     InputEvent pending_[kPending];
     int pendingHead_ = 0, pendingCount_ = 0;
+
+    Capture capture_{NowNs};
 };
 
 }  // namespace
