@@ -13,6 +13,7 @@
 
 #include "platform/host/capture.h"
 #include "platform/host/convert.h"
+#include "platform/host/sdl/window_surface.h"
 #include "platform/input.h"
 #include "platform/user.h"
 
@@ -221,7 +222,17 @@ public:
     }
 
     void ShowFrame(const Frame& frame, bool flip) override {
-        if (!renderer_ || !frame.pixels || frame.width <= 0 || frame.height <= 0 || !frame.palette) return;
+        if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || !frame.palette) return;
+        if (direct_.IsOpen()) {
+            if (!direct_.Draw(frame)) return;
+            FromDirect(frame.width, frame.height);
+            if (flip)
+                PaceFlip();
+            else
+                direct_.Send();
+            return;
+        }
+        if (!renderer_) return;
         if (!EnsureTexture(frame.width, frame.height)) return;
         void* texels;
         int texPitch;
@@ -268,6 +279,18 @@ public:
             renderer_ = nullptr;
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
+        if (renderer_ && SoftwareRenderer()) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        // Without a renderer that a graphics processor draws, the picture goes
+        // straight into the window's memory (window_surface.h).
+        if (!renderer_ && direct_.Open(window_)) {
+            vsync_ = Vsync::Broken;
+            SDL_StopTextInput();  // characters come from the keys
+            Clear();
+            return true;
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "qz: cannot draw in the window: %s\n", SDL_GetError());
@@ -294,6 +317,7 @@ public:
     }
 
     void CloseWindow() override {
+        direct_.Close();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -359,6 +383,11 @@ public:
 
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
+        if (direct_.IsOpen()) {
+            *probe = {picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_, true};
+            direct_.OutputSize(&probe->outputWidth, &probe->outputHeight);
+            return !argb || direct_.ReadPixel(x, y, argb);
+        }
         if (!renderer_) return false;
         Draw();
         *probe = {picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_,
@@ -424,6 +453,20 @@ private:
         return d < 0 ? 0 : d;
     }
 
+    // True when the renderer just made is SDL's own software renderer.
+    bool SoftwareRenderer() {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+
+    // The picture's place as the window surface drew it.
+    void FromDirect(int frameWidth, int frameHeight) {
+        picture_ = direct_.Picture();
+        pictureScale_ = direct_.Scale();
+        textureWidth_ = frameWidth;
+        textureHeight_ = frameHeight;
+    }
+
     // True when the renderer just made draws with OpenGL done in software.
     bool SoftwareGl() {
         SDL_RendererInfo info;
@@ -473,6 +516,7 @@ private:
     }
 
     void Clear() {
+        if (direct_.IsOpen()) return direct_.Clear();
         if (!renderer_) return;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -493,7 +537,10 @@ private:
             if (tick <= lastFlipTick_) tick = lastFlipTick_ + periodNs_;
             SleepUntilNs(tick);
             lastFlipTick_ = tick;
-            SDL_RenderPresent(renderer_);
+            if (direct_.IsOpen())
+                direct_.Send();
+            else
+                SDL_RenderPresent(renderer_);
             return;
         }
         SDL_RenderPresent(renderer_);
@@ -618,7 +665,10 @@ private:
                         return;
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (renderer_) {
+                        if (direct_.IsOpen()) {
+                            direct_.Redraw();
+                            if (textureWidth_ > 0) FromDirect(textureWidth_, textureHeight_);
+                        } else if (renderer_) {
                             Draw();
                             SDL_RenderPresent(renderer_);
                         }
@@ -633,6 +683,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    WindowSurface direct_;  // used instead of a software renderer
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Rect picture_ = {0, 0, 0, 0};
     int pictureScale_ = 0;

@@ -1,0 +1,152 @@
+#include "platform/host/sdl/window_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/host/convert.h"
+
+namespace host {
+namespace {
+
+bool Usable(const SDL_Surface* s) {
+    return s && s->pixels && s->w > 0 && s->h > 0 && s->format->BytesPerPixel == 4 &&
+           (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+std::uint32_t* Row(SDL_Surface* s, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+}
+
+}  // namespace
+
+bool WindowSurface::Open(SDL_Window* window) {
+    Close();
+    // The window system's own framebuffer, not one drawn through a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!Usable(SDL_GetWindowSurface(window))) return false;
+    window_ = window;
+    return true;
+}
+
+void WindowSurface::Close() {
+    window_ = nullptr;
+    surface_ = nullptr;
+    surfaceW_ = surfaceH_ = 0;
+    whole_ = true;
+    argb_.clear();
+    frameW_ = frameH_ = 0;
+    picture_ = {0, 0, 0, 0};
+    scale_ = 0;
+}
+
+SDL_Surface* WindowSurface::Surface() {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!Usable(s)) return nullptr;
+    if (s != surface_ || s->w != surfaceW_ || s->h != surfaceH_) {
+        surface_ = s;
+        surfaceW_ = s->w;
+        surfaceH_ = s->h;
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+        whole_ = true;
+    }
+    return s;
+}
+
+void WindowSurface::Place(int outW, int outH) {
+    const int w = frameW_, h = frameH_;
+    scale_ = std::min(outW / w, outH / h);
+    if (scale_ >= 1) {
+        picture_ = {(outW - w * scale_) / 2, (outH - h * scale_) / 2, w * scale_, h * scale_};
+    } else {
+        // Smaller than the picture: shrink it to fit, keeping its shape.
+        const double f = std::min(double(outW) / w, double(outH) / h);
+        const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
+        picture_ = {(outW - pw) / 2, (outH - ph) / 2, pw, ph};
+    }
+}
+
+// The converted frame into the picture's rectangle: each row widened once,
+// then copied to the other rows of its scale.
+void WindowSurface::Scale(SDL_Surface* s) {
+    const int w = frameW_, h = frameH_, k = scale_;
+    const std::size_t rowBytes = std::size_t(picture_.w) * 4;
+    if (k < 1) {
+        for (int y = 0; y < picture_.h; ++y) {
+            const std::uint32_t* from = &argb_[std::size_t(std::int64_t(y) * h / picture_.h) * std::size_t(w)];
+            std::uint32_t* to = Row(s, picture_.y + y) + picture_.x;
+            for (int x = 0; x < picture_.w; ++x) to[x] = from[std::int64_t(x) * w / picture_.w];
+        }
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* from = &argb_[std::size_t(y) * std::size_t(w)];
+        std::uint32_t* first = Row(s, picture_.y + y * k) + picture_.x;
+        if (k == 1) {
+            std::memcpy(first, from, rowBytes);
+            continue;
+        }
+        std::uint32_t* to = first;
+        for (int x = 0; x < w; ++x, to += k) std::fill_n(to, k, from[x]);
+        for (int r = 1; r < k; ++r) std::memcpy(Row(s, picture_.y + y * k + r) + picture_.x, first, rowBytes);
+    }
+}
+
+bool WindowSurface::Draw(const Frame& frame) {
+    SDL_Surface* s = Surface();
+    if (!s) return false;
+    if (frame.width != frameW_ || frame.height != frameH_) {
+        frameW_ = frame.width;
+        frameH_ = frame.height;
+        argb_.assign(std::size_t(frameW_) * std::size_t(frameH_), 0);
+        whole_ = true;  // the picture's place changes: the border too
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    }
+    ToArgb(argb_.data(), std::ptrdiff_t(frameW_) * 4, frame.pixels, frame.pitch, frameW_, frameH_, frame.palette);
+    Place(s->w, s->h);
+    Scale(s);
+    return true;
+}
+
+void WindowSurface::Send() {
+    if (!window_ || !surface_) return;
+    if (whole_ || picture_.w <= 0) {
+        SDL_UpdateWindowSurface(window_);
+        whole_ = false;
+        return;
+    }
+    SDL_UpdateWindowSurfaceRects(window_, &picture_, 1);
+}
+
+void WindowSurface::Redraw() {
+    SDL_Surface* s = Surface();
+    if (!s) return;
+    if (frameW_ > 0 && frameH_ > 0) {
+        Place(s->w, s->h);
+        Scale(s);
+    }
+    whole_ = true;
+    Send();
+}
+
+void WindowSurface::Clear() {
+    SDL_Surface* s = Surface();
+    if (!s) return;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    whole_ = true;
+    Send();
+}
+
+void WindowSurface::OutputSize(int* width, int* height) {
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    *width = s ? s->w : 0;
+    *height = s ? s->h : 0;
+}
+
+bool WindowSurface::ReadPixel(int x, int y, std::uint32_t* argb) {
+    SDL_Surface* s = Surface();
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return false;
+    *argb = Row(s, y)[x] | 0xFF000000u;
+    return true;
+}
+
+}  // namespace host
