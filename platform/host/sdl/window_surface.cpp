@@ -5,6 +5,10 @@
 
 #include "platform/host/convert.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 namespace {
 
@@ -15,6 +19,43 @@ bool Usable(const SDL_Surface* s) {
 
 std::uint32_t* Row(SDL_Surface* s, int y) {
     return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
+}
+
+// A row into the window's memory. The X server reads it next, not this
+// process: on x86-64 the stores bypass the cache (no read of the old
+// contents first), elsewhere a plain copy.
+void Store(std::uint32_t* to, const std::uint32_t* from, std::size_t bytes) {
+#if defined(__x86_64__)
+    std::size_t done = 0;
+    if ((reinterpret_cast<std::uintptr_t>(to) & 15) == 0) {
+        auto* d = reinterpret_cast<__m128i*>(to);
+        const auto* f = reinterpret_cast<const __m128i*>(from);
+        for (; done + 16 <= bytes; done += 16) _mm_stream_si128(d++, _mm_loadu_si128(f++));
+    }
+    std::memcpy(reinterpret_cast<std::uint8_t*>(to) + done, reinterpret_cast<const std::uint8_t*>(from) + done,
+                bytes - done);
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+
+// Each of the w pixels k times; a constant k lets the compiler use wide stores.
+template <int K>
+void WidenBy(std::uint32_t* to, const std::uint32_t* from, int w) {
+    for (int x = 0; x < w; ++x)
+        for (int i = 0; i < K; ++i) to[x * K + i] = from[x];
+}
+
+void Widen(std::uint32_t* to, const std::uint32_t* from, int w, int k) {
+    switch (k) {
+        case 2: return WidenBy<2>(to, from, w);
+        case 3: return WidenBy<3>(to, from, w);
+        case 4: return WidenBy<4>(to, from, w);
+        case 5: return WidenBy<5>(to, from, w);
+        case 6: return WidenBy<6>(to, from, w);
+        default:
+            for (int x = 0; x < w; ++x, to += k) std::fill_n(to, k, from[x]);
+    }
 }
 
 }  // namespace
@@ -78,17 +119,18 @@ void WindowSurface::Scale(SDL_Surface* s) {
         }
         return;
     }
+    row_.resize(std::size_t(picture_.w));
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* from = &argb_[std::size_t(y) * std::size_t(w)];
-        std::uint32_t* first = Row(s, picture_.y + y * k) + picture_.x;
-        if (k == 1) {
-            std::memcpy(first, from, rowBytes);
-            continue;
+        if (k > 1) {
+            Widen(row_.data(), from, w, k);
+            from = row_.data();
         }
-        std::uint32_t* to = first;
-        for (int x = 0; x < w; ++x, to += k) std::fill_n(to, k, from[x]);
-        for (int r = 1; r < k; ++r) std::memcpy(Row(s, picture_.y + y * k + r) + picture_.x, first, rowBytes);
+        for (int r = 0; r < k; ++r) Store(Row(s, picture_.y + y * k + r) + picture_.x, from, rowBytes);
     }
+#if defined(__x86_64__)
+    _mm_sfence();  // the streamed stores are done before the X server is told
+#endif
 }
 
 bool WindowSurface::Draw(const Frame& frame) {
@@ -114,7 +156,10 @@ void WindowSurface::Send() {
         whole_ = false;
         return;
     }
-    SDL_UpdateWindowSurfaceRects(window_, &picture_, 1);
+    // Whole rows: an X server copies a band of its shared image's full width
+    // with one memory copy, a narrower rectangle through a slower general blit.
+    const SDL_Rect band = {0, picture_.y, surfaceW_, picture_.h};
+    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
 void WindowSurface::Redraw() {

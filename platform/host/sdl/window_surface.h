@@ -7,8 +7,7 @@
 // clears the whole window, scales the picture through a texture and sends the
 // whole window to the X server every frame; here the 8-bit frame is converted
 // and scaled in one pass into the window's memory, the black border is drawn
-// only when the window's memory is new, and only the picture's rectangle is
-// sent.
+// only when the window's memory is new, and only the picture's rows are sent.
 #pragma once
 
 #include <SDL.h>
@@ -54,6 +53,7 @@ private:
     int surfaceW_ = 0, surfaceH_ = 0;
     bool whole_ = true;  // the next Send sends the whole window
     std::vector<std::uint32_t> argb_;  // the last frame converted, frameW_ x frameH_
+    std::vector<std::uint32_t> row_;   // one row widened
     int frameW_ = 0, frameH_ = 0;
     SDL_Rect picture_ = {0, 0, 0, 0};
     int scale_ = 0;
