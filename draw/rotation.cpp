@@ -126,9 +126,15 @@ void Put(const Target& dst, std::int64_t tx, std::int64_t ty, BYTE p) {
     dst.bits[Y * dst.pitch + X] = p;
 }
 
-// Pixels x0 <= x < x1 of block row y (at `row`, indexed by block column) by the
-// formula; the number of non-zero ones.
-std::uint64_t PlaceRun(const BYTE* row, std::int64_t y, std::int64_t x0, std::int64_t x1, const Target& dst,
+// A row of the source block, indexed by block column.
+struct Row {
+    const BYTE* first;  // block column x0
+    std::int64_t x0;
+    BYTE operator[](std::int64_t x) const { return first[x - x0]; }
+};
+
+// Pixels x0 <= x < x1 of block row y by the formula; the number of non-zero ones.
+std::uint64_t PlaceRun(const Row& row, std::int64_t y, std::int64_t x0, std::int64_t x1, const Target& dst,
                        std::int32_t angle, std::int64_t cx, std::int64_t cy) {
     std::uint64_t placed = 0;
     for (std::int64_t x = x0; x < x1; ++x) {
@@ -263,7 +269,7 @@ void EvaluateRow(const CallConstants& k, const TileRow& row, RowResult* out) {
 }
 
 // Pixels x0 <= x < x1 of block row y, all with dx, dy inside the table.
-void FastRun(const BYTE* row, std::int64_t y, std::int64_t x0, std::int64_t x1, const Target& dst,
+void FastRun(const Row& row, std::int64_t y, std::int64_t x0, std::int64_t x1, const Target& dst,
              std::int32_t angle, std::int64_t cx, std::int64_t cy, const CallConstants& k) {
     const std::int64_t dy = cy - y;
     RowResult result;
@@ -300,7 +306,7 @@ void Rotate(const Source& src, const Target& dst, std::int32_t w, std::int32_t h
     const std::int64_t xa = std::clamp(cx - kReach, src.x0, src.x1);
     const std::int64_t xb = std::clamp(cx + kReach, src.x0, src.x1);
     for (std::int64_t y = src.y0; y < src.y1; ++y) {
-        const BYTE* row = src.bits + (y - src.y0) * src.pitch - src.x0;
+        const Row row{src.bits + (y - src.y0) * src.pitch, src.x0};
         const std::int64_t dy = cy - y;
         if (!k.usable || dy < -kReach || dy >= kReach) {
             counts.plain += PlaceRun(row, y, src.x0, src.x1, dst, angle, cx, cy);
@@ -316,7 +322,7 @@ namespace reference {
 void Rotate(const Source& src, const Target& dst, std::int32_t w, std::int32_t h, std::int32_t angle) {
     const std::int64_t cx = w / 2, cy = h / 2;
     for (std::int64_t y = src.y0; y < src.y1; ++y)
-        PlaceRun(src.bits + (y - src.y0) * src.pitch - src.x0, y, src.x0, src.x1, dst, angle, cx, cy);
+        PlaceRun(Row{src.bits + (y - src.y0) * src.pitch, src.x0}, y, src.x0, src.x1, dst, angle, cx, cy);
 }
 }  // namespace reference
 

@@ -505,14 +505,11 @@ private:
     // factor that fits (*scale), centred.
     SDL_Rect Placement(int w, int h, int* scale) const {
         int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const int s = std::min(ow / w, oh / h);
-        *scale = s;
-        if (s >= 1) return {(ow - w * s) / 2, (oh - h * s) / 2, w * s, h * s};
-        // Smaller than the picture: shrink it to fit, keeping its shape.
-        const double f = std::min(double(ow) / w, double(oh) / h);
-        const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
-        return {(ow - pw) / 2, (oh - ph) / 2, pw, ph};
+        if (direct_.IsOpen())
+            direct_.OutputSize(&ow, &oh);
+        else
+            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        return WindowSurface::Fit(w, h, ow, oh, scale);
     }
 
     void Clear() {
@@ -573,7 +570,7 @@ private:
     // whole and its client area starts inside its border.
     LPARAM ClientPoint(int x, int y) const {
         const int w = fullScreen_ ? modeWidth_ : width_, h = fullScreen_ ? modeHeight_ : height_;
-        if (!renderer_ || w <= 0 || h <= 0) return MAKELPARAM(x, y);
+        if ((!renderer_ && !direct_.IsOpen()) || w <= 0 || h <= 0) return MAKELPARAM(x, y);
         int scale;
         const SDL_Rect r = Placement(w, h, &scale);
         std::int64_t px = (std::int64_t(x) - r.x) * w / std::max(1, r.w);

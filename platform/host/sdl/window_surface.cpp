@@ -93,17 +93,13 @@ SDL_Surface* WindowSurface::Surface() {
     return s;
 }
 
-void WindowSurface::Place(int outW, int outH) {
-    const int w = frameW_, h = frameH_;
-    scale_ = std::min(outW / w, outH / h);
-    if (scale_ >= 1) {
-        picture_ = {(outW - w * scale_) / 2, (outH - h * scale_) / 2, w * scale_, h * scale_};
-    } else {
-        // Smaller than the picture: shrink it to fit, keeping its shape.
-        const double f = std::min(double(outW) / w, double(outH) / h);
-        const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
-        picture_ = {(outW - pw) / 2, (outH - ph) / 2, pw, ph};
-    }
+SDL_Rect WindowSurface::Fit(int w, int h, int outW, int outH, int* scale) {
+    const int s = std::min(outW / w, outH / h);
+    *scale = s;
+    if (s >= 1) return {(outW - w * s) / 2, (outH - h * s) / 2, w * s, h * s};
+    const double f = std::min(double(outW) / w, double(outH) / h);
+    const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
+    return {(outW - pw) / 2, (outH - ph) / 2, pw, ph};
 }
 
 // The converted frame into the picture's rectangle: each row widened once,
@@ -144,7 +140,7 @@ bool WindowSurface::Draw(const Frame& frame) {
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
     }
     ToArgb(argb_.data(), std::ptrdiff_t(frameW_) * 4, frame.pixels, frame.pitch, frameW_, frameH_, frame.palette);
-    Place(s->w, s->h);
+    picture_ = Fit(frameW_, frameH_, s->w, s->h, &scale_);
     Scale(s);
     return true;
 }
@@ -166,7 +162,7 @@ void WindowSurface::Redraw() {
     SDL_Surface* s = Surface();
     if (!s) return;
     if (frameW_ > 0 && frameH_ > 0) {
-        Place(s->w, s->h);
+        picture_ = Fit(frameW_, frameH_, s->w, s->h, &scale_);
         Scale(s);
     }
     whole_ = true;
@@ -181,7 +177,7 @@ void WindowSurface::Clear() {
     Send();
 }
 
-void WindowSurface::OutputSize(int* width, int* height) {
+void WindowSurface::OutputSize(int* width, int* height) const {
     SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
     *width = s ? s->w : 0;
     *height = s ? s->h : 0;

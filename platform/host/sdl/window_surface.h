@@ -39,13 +39,16 @@ public:
     // the window's size in pixels.
     const SDL_Rect& Picture() const { return picture_; }
     int Scale() const { return scale_; }
-    void OutputSize(int* width, int* height);
+    void OutputSize(int* width, int* height) const;
+    // Where a w x h picture goes in an output of outW x outH: scaled by the
+    // largest whole factor that fits (*scale), or shrunk keeping its shape when
+    // even 1 does not (*scale 0), and centred.
+    static SDL_Rect Fit(int w, int h, int outW, int outH, int* scale);
     // The shown pixel at (x, y) as 0xFFRRGGBB.
     bool ReadPixel(int x, int y, std::uint32_t* argb);
 
 private:
     SDL_Surface* Surface();  // the window's memory now; a new one is drawn whole
-    void Place(int outW, int outH);
     void Scale(SDL_Surface* surface);
 
     SDL_Window* window_ = nullptr;
