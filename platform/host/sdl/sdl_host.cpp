@@ -230,6 +230,7 @@ public:
                 PaceFlip();
             else
                 direct_.Send();
+            capture_.Shown(frame);
             return;
         }
         if (!renderer_) return;
