@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "draw/rotation.h"
 #include "palette/palette.h"
 #include "support.h"
 
@@ -72,21 +73,64 @@ void LoadBitmapFile(benchmark::State& state) {
 BENCHMARK(LoadBitmapFile)->Name("Screen::LoadBitmapFile/640x480")->ArgName("bits")->Arg(8)->Arg(24)
     ->Unit(benchmark::kMicrosecond);
 
-// Pixels per second are reported as items.
-void RotateCopy(benchmark::State& state) {
+// Rotation: Screen::RotateCopy beside the formula evaluated pixel by pixel with
+// the standard functions (rotation::reference::Rotate, built with the same
+// flags and locking as the operation does), on square blocks without zero
+// pixels. The angle advances 7 degrees a call, so 360 calls turn through every
+// whole angle (every quadrant, the multiples of 90 among them). "warm": the
+// same block rotated call after call, as a program does every frame; "cold":
+// the table of distances and directions dropped before every call, as on the
+// first call for a block. Pixels per second are reported as items.
+enum class Rotation { kWarm, kCold, kPlain };
+
+void PlainRotateCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t side, std::int32_t angle, SurfaceId dst,
+                     SurfaceId src) {
+    screen.Lock(dst);
+    screen.Lock(src);
+    const rotation::Source block{lockedBits[src], lockedPitch[src], 0, 0, side, side};
+    const rotation::Target target{lockedBits[dst], lockedPitch[dst], dstX, dstY, 639, 479};
+    rotation::reference::Rotate(block, target, side, side, angle);
+    screen.Unlock(dst);
+    screen.Unlock(src);
+}
+
+void RotateCopy(benchmark::State& state, Rotation kind) {
     const int side = int(state.range(0));
     bench::Display display(640, 480);
     if (!display.ok()) return state.SkipWithError("no display");
     bench::Paint(2, Pattern::Noise);
+    rotation::DropTable();
+    if (kind == Rotation::kWarm) screen.RotateCopy(300, 200, 0, 0, side, side, 0, 3, 2);
+    const std::int64_t before = bench::Allocations();
+    const rotation::Counts counts = rotation::Counted();
     int angle = 0;
     for (auto _ : state) {
-        screen.RotateCopy(300, 200, 0, 0, side, side, angle, 3, 2);
+        if (kind == Rotation::kCold) {
+            state.PauseTiming();
+            rotation::DropTable();
+            state.ResumeTiming();
+        }
+        if (kind == Rotation::kPlain)
+            PlainRotateCopy(300, 200, side, angle, 3, 2);
+        else
+            screen.RotateCopy(300, 200, 0, 0, side, side, angle, 3, 2);
         angle = (angle + 7) % 360;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * side * side);
+    if (kind == Rotation::kWarm) {
+        state.counters["allocs"] = double(bench::Allocations() - before) / double(state.iterations());
+        const rotation::Counts& now = rotation::Counted();
+        const double all = double(now.fast + now.nearWhole + now.plain - counts.fast - counts.nearWhole - counts.plain);
+        state.counters["formula_share"] = double(now.nearWhole + now.plain - counts.nearWhole - counts.plain) / all;
+    }
 }
-BENCHMARK(RotateCopy)->Name("Screen::RotateCopy")->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RotateCopy, warm, Rotation::kWarm)->Name("Screen::RotateCopy/warm")->Arg(64)->Arg(128)->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RotateCopy, cold, Rotation::kCold)->Name("Screen::RotateCopy/cold")->Arg(64)->Arg(128)->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RotateCopy, plain, Rotation::kPlain)->Name("RotatePlain")->Arg(64)->Arg(128)->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
 
 void DitherCopy(benchmark::State& state) {
     bench::Display display(640, 480);

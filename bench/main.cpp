@@ -79,6 +79,12 @@ const std::vector<Row>& Rows() {
         {"Present 640x480 (flip + copy + conversion) / SDL conversion", "Screen::Present/640/480", {"SdlToArgb/640/480"}, 0},
         {"demo frame / (noise copy + 320x240 copy + conversion)", "DemoFrame/null_host",
          {"NoiseCopy", "Memcpy/76800", "Convert/Best/320/240"}, 1.5},
+        {"RotateCopy 64x64, repeated calls / plain formula", "Screen::RotateCopy/warm/64", {"RotatePlain/64"}, 0.25},
+        {"RotateCopy 128x128, repeated calls / plain formula", "Screen::RotateCopy/warm/128", {"RotatePlain/128"}, 0.25},
+        {"RotateCopy 256x256, repeated calls / plain formula", "Screen::RotateCopy/warm/256", {"RotatePlain/256"}, 0.25},
+        {"RotateCopy 64x64, first call / plain formula", "Screen::RotateCopy/cold/64", {"RotatePlain/64"}, 0},
+        {"RotateCopy 128x128, first call / plain formula", "Screen::RotateCopy/cold/128", {"RotatePlain/128"}, 0},
+        {"RotateCopy 256x256, first call / plain formula", "Screen::RotateCopy/cold/256", {"RotatePlain/256"}, 0},
         {"PutText \"FPS 60\" (us)", "Screen::PutText/FPS_60", {}, 20},
         {"PutFontText 10 Latin characters (us)", "Screen::PutFontText/Latin10", {}, 60},
         {"PutFontText 10 Japanese characters (us)", "Screen::PutFontText/Japanese10", {}, 60},
@@ -146,8 +152,14 @@ void PrintTable(const std::map<std::string, Measured>& results) {
     }
     for (const auto& [name, m] : results) {
         auto it = m.counters.find("items_per_second");
-        if (it != m.counters.end() && name.rfind("Screen::RotateCopy", 0) == 0)
-            std::printf("| %s | %.2f us | | %.1f Mpx/s | | |\n", name.c_str(), m.ns / 1000, it->second / 1e6);
+        if (it == m.counters.end()) continue;
+        if (name.rfind("Screen::RotateCopy", 0) == 0 || name.rfind("RotatePlain", 0) == 0) {
+            auto share = m.counters.find("formula_share");
+            char note[64] = "";
+            if (share != m.counters.end())
+                std::snprintf(note, sizeof note, "%.4f%% of pixels by the formula", share->second * 100);
+            std::printf("| %s | %.2f us | | %.1f Mpx/s | | %s |\n", name.c_str(), m.ns / 1000, it->second / 1e6, note);
+        }
     }
 }
 

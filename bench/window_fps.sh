@@ -77,7 +77,7 @@ awk -v d0="$demo_start" -v d1="$demo_end" -v x0="$x_start" -v x1="$x_end" -v t0=
   printf "screen %s, %.1f s measured\n", size, elapsed
   printf "frames per second (read from the picture): median %s of %d readings:", median, n
   for (i = 1; i <= n; ++i) printf " %s", r[i]
-  printf "\nnoise-demo processor use: %.1f%% of one core (target <= 15%%)\n", cpu
+  printf "\nnoise-demo processor use: %.1f%% of one core (target <= 5%%)\n", cpu
   printf "X server processor use:   %.1f%% of one core\n", 100 * (x1 - x0) / hz / elapsed
-  exit (n > 0 && cpu <= 15) ? 0 : 1
+  exit (n > 0 && cpu <= 5) ? 0 : 1
 }'

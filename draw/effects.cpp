@@ -11,7 +11,8 @@
 //     nothing; whatever was locked is unlocked again.
 //   - The same surface as source and destination works as a copy from a separate
 //     surface would: the source block is read from a snapshot taken before the
-//     first write.
+//     first write, into a scratch buffer that is kept for the next call (up to
+//     4 MB; a larger snapshot is freed after its call).
 //   - The rotation keeps its fixed destination window (0 <= X < 639,
 //     0 <= Y < 479) and also drops points outside the destination surface.
 //   - A dither level outside 0..15 and a mosaic cell below 1 do nothing (nothing
@@ -21,7 +22,8 @@
 //     their sine (a tall block far above or below it ends at once).
 //
 // Floating-point positions are computed in double precision exactly as written
-// (no contraction into fused multiply-adds) and truncated toward zero.
+// (no contraction into fused multiply-adds) and truncated toward zero. The
+// rotation's pixel work is in rotation.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,10 +32,10 @@
 #include <vector>
 
 #include "display/screen.h"
+#include "draw/rotation.h"
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951;
 constexpr double kRadiansPerDegree = 0.017453292;
 
 // A surface's pixels as locked, with its size from the lock descriptor.
@@ -82,6 +84,29 @@ private:
     LockedSurface dstView_, srcView_;
 };
 
+// Where same-surface snapshots are taken: kept between calls, so that an effect
+// repeated every frame on one surface takes no heap block once warm. Capacity
+// beyond kKeep bytes is handed back when the snapshot goes.
+class Scratch {
+public:
+    static constexpr std::size_t kKeep = std::size_t(4) << 20;
+    BYTE* Take(std::size_t bytes) {
+        if (Buffer().size() < bytes) Buffer().resize(bytes);
+        taken_ = true;
+        return Buffer().data();
+    }
+    ~Scratch() {
+        if (taken_ && Buffer().size() > kKeep) std::vector<BYTE>().swap(Buffer());
+    }
+
+private:
+    static std::vector<BYTE>& Buffer() {
+        static std::vector<BYTE> buffer;
+        return buffer;
+    }
+    bool taken_ = false;
+};
+
 // The source block as it can be read: its part inside the source surface, in
 // block coordinates [x0, x1) x [y0, y1). When the source is the destination
 // surface, that part is copied first so that writes cannot feed back into reads.
@@ -105,23 +130,24 @@ public:
             return;
         }
         const std::size_t rowBytes = std::size_t(x1 - x0);
-        copy_.resize(rowBytes * std::size_t(y1 - y0));
+        BYTE* copy = scratch_.Take(rowBytes * std::size_t(y1 - y0));
         for (std::int64_t y = y0; y < y1; ++y)
-            std::memcpy(&copy_[std::size_t(y - y0) * rowBytes], first + (y - y0) * src.pitch, rowBytes);
-        bits_ = copy_.data();
+            std::memcpy(copy + std::size_t(y - y0) * rowBytes, first + (y - y0) * src.pitch, rowBytes);
+        bits_ = copy;
         pitch_ = std::ptrdiff_t(rowBytes);
     }
 
     bool Empty() const { return x1 <= x0; }
     // Pixel (x, y) of the block; x0 <= x < x1, y0 <= y < y1.
     BYTE At(std::int64_t x, std::int64_t y) const { return bits_[(y - y0) * pitch_ + (x - x0)]; }
+    rotation::Source ForRotation() const { return rotation::Source{bits_, pitch_, x0, y0, x1, y1}; }
 
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
 private:
     const BYTE* bits_ = nullptr;
     std::ptrdiff_t pitch_ = 0;
-    std::vector<BYTE> copy_;
+    Scratch scratch_;
 };
 
 // The first of off, off + step, off + 2 step, ... that is not below lo.
@@ -130,56 +156,18 @@ std::int64_t FirstOnGrid(std::int64_t lo, std::int64_t off, std::int64_t step) {
     return off + (lo - off + step - 1) / step * step;
 }
 
-// Direction of (dx, dy) in degrees, 0 up to 360, from the positive x axis
-// towards the top of the screen (dy grows upwards).
-double Direction(std::int64_t dx, std::int64_t dy) {
-    if (dx == 0 && dy == 0) return 0;
-    if (dx == 0 && dy > 0) return 90;
-    if (dx == 0) return 270;
-    if (dx < 0 && dy == 0) return 180;
-    if (dy == 0) return 0;
-    if (dx < 0 && dy > 0) return 180 - std::atan(double(dy) / double(-dx)) * kDegreesPerRadian;
-    if (dx > 0 && dy > 0) return std::atan(double(dy) / double(dx)) * kDegreesPerRadian;
-    if (dx < 0) return std::atan(double(-dy) / double(-dx)) * kDegreesPerRadian + 180;
-    return 360 - std::atan(double(-dy) / double(dx)) * kDegreesPerRadian;
-}
-
-// Truncation toward zero of a double that may lie outside every integer range;
-// false for such values and for NaN.
-bool Truncate(double v, std::int64_t* out) {
-    if (!(v > -4.0e18 && v < 4.0e18)) return false;
-    *out = static_cast<std::int64_t>(v);
-    return true;
-}
-
 }  // namespace
 
 void Screen::RotateCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
                         std::int32_t h, std::int32_t angle, SurfaceId dstSurface, SurfaceId srcSurface) {
-    const std::int64_t cx = w / 2, cy = h / 2;
     EffectLock lock(*this, dstSurface, srcSurface);
     if (!lock.ok()) return;
     const LockedSurface& dst = lock.dst();
     const SourceBlock src(lock.src(), dst, srcX, srcY, w, h);
     // Fixed window of destination positions, further limited to the surface.
-    const std::int64_t maxX = std::min<std::int64_t>(639, dst.width);
-    const std::int64_t maxY = std::min<std::int64_t>(479, dst.height);
-
-    for (std::int64_t y = src.y0; y < src.y1; ++y) {
-        for (std::int64_t x = src.x0; x < src.x1; ++x) {
-            const BYTE p = src.At(x, y);
-            if (p == 0) continue;
-            const std::int64_t dx = x - cx, dy = cy - y;
-            const double dist = std::sqrt(double(dx * dx + dy * dy));
-            const double theta = (double(angle) + Direction(dx, dy)) * kRadiansPerDegree;
-            std::int64_t tx, ty;
-            if (!Truncate(std::cos(theta) * dist + double(cx), &tx)) continue;
-            if (!Truncate(double(cy) - std::sin(theta) * dist, &ty)) continue;
-            const std::int64_t X = dstX + tx, Y = dstY + ty;
-            if (X < 0 || X >= maxX || Y < 0 || Y >= maxY) continue;
-            dst.bits[Y * dst.pitch + X] = p;
-        }
-    }
+    const rotation::Target target{dst.bits, dst.pitch, dstX, dstY, std::min<std::int64_t>(639, dst.width),
+                                  std::min<std::int64_t>(479, dst.height)};
+    rotation::Rotate(src.ForRotation(), target, w, h, angle);
 }
 
 void Screen::DitherCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,

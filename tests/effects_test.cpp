@@ -1,13 +1,17 @@
 // Software pixel effects: rotation, dither copy, wave rows and mosaic.
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "draw/rotation.h"
 #include "support/fixture.h"
 
 namespace {
@@ -151,6 +155,195 @@ TEST_F(Effects, RotationStaysInsideSmallSurfaces) {
         for (int x = 0; x < 320; ++x) SetPixel(3, x, y, Pattern(x, y) | 1);
     for (int angle : {0, 17, 90, 135, 200})
         screen.RotateCopy(-100, -80, -50, -40, 420, 330, angle, 4, 3);
+}
+
+// ---- the fast rotation against the plain formula -----------------------------------
+
+namespace {
+
+// The plain formula, pixel by pixel, from surface `src` onto surface `dst`
+// (both 640 x 480), locking as the operation does.
+void PlainRotation(int dstX, int dstY, int srcX, int srcY, int w, int h, int angle, SurfaceId dst, SurfaceId src) {
+    screen.Lock(dst);
+    screen.Lock(src);
+    rotation::Source block;
+    block.x0 = std::max(0, -srcX);
+    block.y0 = std::max(0, -srcY);
+    block.x1 = std::min<std::int64_t>(w, std::int64_t(kW) - srcX);
+    block.y1 = std::min<std::int64_t>(h, std::int64_t(kH) - srcY);
+    block.pitch = lockedPitch[src];
+    block.bits = lockedBits[src] + (srcY + block.y0) * lockedPitch[src] + (srcX + block.x0);
+    if (block.x1 > block.x0 && block.y1 > block.y0)
+        rotation::reference::Rotate(block, rotation::Target{lockedBits[dst], lockedPitch[dst], dstX, dstY, 639, 479},
+                                    w, h, angle);
+    screen.Unlock(dst);
+    screen.Unlock(src);
+}
+
+}  // namespace
+
+TEST_F(Effects, FastRotationPlacesEveryPixelAsThePlainFormula) {
+    // Random blocks (about one pixel in eight 0) of many shapes, at angles of
+    // every kind, both with the table cold and warm; surface 4 gets the
+    // operation, surface 5 the plain formula.
+    std::mt19937 random(17);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) SetPixel(3, x, y, random() % 8 == 0 ? 0 : BYTE(1 + random() % 255));
+    struct Shape {
+        int w, h;
+    } shapes[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}, {7, 9}, {64, 64}, {63, 17}, {128, 128}, {200, 150}, {600, 30}};
+    const int angles[] = {0,   90,  180,  270,   360,  -90, -180, -270, -360, 450,     720,     1,        45,
+                          89,  91,  179,  181,   269,  271, 359,  361,  -1,   -45,     -719,    100000,   -100000,
+                          123457, 89999, 9000000, -7, 33,  INT_MAX, INT_MIN, INT_MAX - 90, INT_MIN + 270};
+    struct Place {
+        int dstX, dstY, srcX, srcY;
+    } places[] = {{300, 200, 10, 20}, {0, 0, 0, 0}, {-30, -20, 400, 300}, {600, 440, -5, -7}};
+    for (bool cold : {true, false}) {
+        for (const Shape& shape : shapes) {
+            for (const int angle : angles) {
+                const Place& at = places[(std::size_t(shape.w) * 7 + std::size_t(std::abs(angle % 1000))) % 4];
+                SCOPED_TRACE(testing::Message() << shape.w << " x " << shape.h << " at " << angle << " degrees, "
+                                                << (cold ? "cold" : "warm") << ", to " << at.dstX << ", " << at.dstY);
+                if (cold) rotation::DropTable();
+                FillSurface(4, kBackground);
+                FillSurface(5, kBackground);
+                screen.RotateCopy(at.dstX, at.dstY, at.srcX, at.srcY, shape.w, shape.h, angle, 4, 3);
+                PlainRotation(at.dstX, at.dstY, at.srcX, at.srcY, shape.w, shape.h, angle, 5, 3);
+                ASSERT_TRUE(SamePixels(Pixels(5), Pixels(4), kW));
+            }
+        }
+    }
+}
+
+TEST_F(Effects, FastRotationErrorBoundHoldsAndDecidesOnlyClearTruncations) {
+    // Every point of blocks up to the table's reach at many angles: the
+    // formula's positions lie within the approximation's bound (within it by the
+    // margin the bound was given, 1.3), and a truncation the fast path accepts is
+    // the formula's own.
+    struct Block {
+        int w, h;
+    } blocks[] = {{33, 33}, {512, 2}, {3, 512}};
+    std::vector<int> angles;
+    for (int a = -400; a <= 400; a += 3) angles.push_back(a);
+    for (int a : {INT_MAX, INT_MIN, 1 << 30, -(1 << 29) - 7, 8191 * 90, 2000000001}) angles.push_back(a);
+    double worst = 0;  // largest |formula - approximation| / bound
+    std::int64_t refused = 0, accepted = 0;
+    for (const Block& b : blocks) {
+        const std::int64_t cx = b.w / 2, cy = b.h / 2;
+        for (int angle : angles)
+            for (std::int64_t y = 0; y < b.h; ++y)
+                for (std::int64_t x = 0; x < b.w; ++x) {
+                    const std::int64_t dx = x - cx, dy = cy - y;
+                    const rotation::Approximation fast = rotation::Approximate(angle, dx, dy, cx, cy);
+                    const rotation::Approximation exact = rotation::Formula(angle, dx, dy, cx, cy);
+                    worst = std::max({worst, std::fabs(fast.vx - exact.vx) / fast.bound,
+                                      std::fabs(fast.vy - exact.vy) / fast.bound});
+                    std::int32_t tx, ty;
+                    const bool clearX = rotation::TruncateClear(fast.vx, fast.bound, &tx);
+                    const bool clearY = rotation::TruncateClear(fast.vy, fast.bound, &ty);
+                    if (clearX) {
+                        ASSERT_EQ(tx, std::int64_t(exact.vx)) << angle << " (" << dx << ", " << dy << ")";
+                    }
+                    if (clearY) {
+                        ASSERT_EQ(ty, std::int64_t(exact.vy)) << angle << " (" << dx << ", " << dy << ")";
+                    }
+                    (clearX && clearY ? accepted : refused) += 1;
+                }
+    }
+    EXPECT_LT(worst, 1 / 1.3);
+    EXPECT_GT(refused, 0) << "the multiples of 90 degrees put points on whole numbers";
+    EXPECT_LT(double(refused), 1e-2 * double(accepted));
+}
+
+TEST_F(Effects, FastRotationDecisionNearWholeNumbers) {
+    // Values at and around whole numbers with a bound of 1e-9: within it the
+    // formula decides, beyond it the approximation's truncation stands.
+    const double b = 1e-9;
+    struct Case {
+        double v;
+        bool clear;
+        std::int32_t t;
+    } cases[] = {
+        {3.0, false, 0},          {3 + 0.5e-9, false, 0},   {3 - 0.5e-9, false, 0},  {3 + 2e-9, true, 3},
+        {3 - 2e-9, true, 2},      {-3.0, false, 0},         {-3 - 0.5e-9, false, 0}, {-3 - 2e-9, true, -3},
+        {-3 + 2e-9, true, -2},    {0.5, true, 0},           {-0.5, true, 0},         {-0.5e-9, false, 0},
+        {0.5e-9, false, 0},       {1 - 0.5e-9, false, 0},   {-1 + 0.5e-9, false, 0}, {638.999999, true, 638},
+        {2147483647.5, true, INT_MAX}, {-2147483647.5, true, -INT_MAX}, {2147483648.5, false, 0},
+        {-2147483648.5, false, 0},
+        {std::numeric_limits<double>::quiet_NaN(), false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int32_t t = 12345;
+        EXPECT_EQ(rotation::TruncateClear(c.v, b, &t), c.clear) << c.v;
+        if (c.clear) {
+            EXPECT_EQ(t, c.t) << c.v;
+        }
+    }
+
+    // Angle 0 puts the centre row of a block exactly on whole numbers (sine 0):
+    // those pixels go through the formula and land where it puts them; at angle
+    // 30 almost every pixel is placed from the approximation.
+    FillSurface(3, 0);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) SetPixel(3, x, y, BYTE(1 + x + 9 * y));
+    for (int angle : {0, 30}) {
+        const rotation::Counts before = rotation::Counted();
+        FillSurface(4, kBackground);
+        FillSurface(5, kBackground);
+        screen.RotateCopy(100, 100, 0, 0, 9, 9, angle, 4, 3);
+        PlainRotation(100, 100, 0, 0, 9, 9, angle, 5, 3);
+        EXPECT_TRUE(SamePixels(Pixels(5), Pixels(4), kW)) << angle;
+        const rotation::Counts& after = rotation::Counted();
+        const auto nearWhole = after.nearWhole - before.nearWhole, fast = after.fast - before.fast;
+        EXPECT_EQ(nearWhole + fast + after.plain - before.plain, 81u) << angle;
+        EXPECT_GE(angle == 0 ? nearWhole : fast, angle == 0 ? 9u : 75u)
+            << angle << ": at 0 the centre row at least goes through the formula";
+    }
+}
+
+TEST_F(Effects, RotationTableIsBoundedAndStopsGrowingOnceWarm) {
+    rotation::DropTable();
+    EXPECT_EQ(rotation::TableBytes(), 0u);
+    FillSurface(3, 7);
+    screen.RotateCopy(0, 0, 0, 0, 64, 64, 10, 4, 3);
+    const std::size_t warm = rotation::TableBytes();
+    EXPECT_GT(warm, 0u);
+    for (int angle = 0; angle < 360; angle += 13) screen.RotateCopy(0, 0, 0, 0, 64, 64, angle, 4, 3);
+    EXPECT_EQ(rotation::TableBytes(), warm) << "repeated calls reuse the table";
+    // Blocks far larger than its reach fill it once and no further; their
+    // pixels beyond it go through the formula.
+    screen.RotateCopy(0, 0, 0, 0, 640, 480, 10, 4, 3);
+    const std::size_t full = rotation::TableBytes();
+    EXPECT_LE(full, std::size_t(8) << 20);
+    screen.RotateCopy(0, 0, 0, 0, 640, 480, 11, 4, 3);
+    screen.RotateCopy(-200, 0, 0, 0, INT_MAX, 480, 11, 4, 3);
+    EXPECT_EQ(rotation::TableBytes(), full);
+}
+
+TEST(Trigonometry, SincosGivesSinAndCosBitForBit) {
+#if defined(__GLIBC__)
+    // Through pointers, so that the compiler cannot fold the pair into sincos.
+    double (*volatile sine)(double) = std::sin;
+    double (*volatile cosine)(double) = std::cos;
+    std::mt19937_64 random(5);
+    std::vector<double> values = {0.0, -0.0, 1e-300, 0.7853981633974483, 1.5707963267948966, 3.141592653589793,
+                                  1e22, -1e22, 1e300, 3.7e7};
+    for (int angle = -1000; angle <= 1000; ++angle)
+        for (double direction : {0.0, 90.0, 180.0, 270.0, 12.345678, 359.9999})
+            values.push_back((double(angle) + direction) * 0.017453292);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(std::ldexp(double(random() >> 11), -53) * 100 - 50);
+        values.push_back(std::ldexp(double(random() >> 11), int(random() % 80) - 60));
+    }
+    for (double v : values) {
+        double s, c;
+        ::sincos(v, &s, &c);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(sine(v))) << v;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(c), std::bit_cast<std::uint64_t>(cosine(v))) << v;
+    }
+#else
+    GTEST_SKIP() << "sincos is a GNU C library function";
+#endif
 }
 
 // ---- dither copy ------------------------------------------------------------------

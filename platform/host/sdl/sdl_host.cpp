@@ -13,6 +13,7 @@
 
 #include "platform/host/capture.h"
 #include "platform/host/convert.h"
+#include "platform/host/sdl/window_surface.h"
 #include "platform/input.h"
 #include "platform/user.h"
 
@@ -221,7 +222,18 @@ public:
     }
 
     void ShowFrame(const Frame& frame, bool flip) override {
-        if (!renderer_ || !frame.pixels || frame.width <= 0 || frame.height <= 0 || !frame.palette) return;
+        if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || !frame.palette) return;
+        if (direct_.IsOpen()) {
+            if (!direct_.Draw(frame)) return;
+            FromDirect(frame.width, frame.height);
+            if (flip)
+                PaceFlip();
+            else
+                direct_.Send();
+            capture_.Shown(frame);
+            return;
+        }
+        if (!renderer_) return;
         if (!EnsureTexture(frame.width, frame.height)) return;
         void* texels;
         int texPitch;
@@ -268,6 +280,18 @@ public:
             renderer_ = nullptr;
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
+        if (renderer_ && SoftwareRenderer()) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        // Without a renderer that a graphics processor draws, the picture goes
+        // straight into the window's memory (window_surface.h).
+        if (!renderer_ && direct_.Open(window_)) {
+            vsync_ = Vsync::Broken;
+            SDL_StopTextInput();  // characters come from the keys
+            Clear();
+            return true;
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             std::fprintf(stderr, "qz: cannot draw in the window: %s\n", SDL_GetError());
@@ -294,6 +318,7 @@ public:
     }
 
     void CloseWindow() override {
+        direct_.Close();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -359,6 +384,11 @@ public:
 
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
+        if (direct_.IsOpen()) {
+            *probe = {picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_, true};
+            direct_.OutputSize(&probe->outputWidth, &probe->outputHeight);
+            return !argb || direct_.ReadPixel(x, y, argb);
+        }
         if (!renderer_) return false;
         Draw();
         *probe = {picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_,
@@ -424,6 +454,20 @@ private:
         return d < 0 ? 0 : d;
     }
 
+    // True when the renderer just made is SDL's own software renderer.
+    bool SoftwareRenderer() {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
+
+    // The picture's place as the window surface drew it.
+    void FromDirect(int frameWidth, int frameHeight) {
+        picture_ = direct_.Picture();
+        pictureScale_ = direct_.Scale();
+        textureWidth_ = frameWidth;
+        textureHeight_ = frameHeight;
+    }
+
     // True when the renderer just made draws with OpenGL done in software.
     bool SoftwareGl() {
         SDL_RendererInfo info;
@@ -462,17 +506,15 @@ private:
     // factor that fits (*scale), centred.
     SDL_Rect Placement(int w, int h, int* scale) const {
         int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const int s = std::min(ow / w, oh / h);
-        *scale = s;
-        if (s >= 1) return {(ow - w * s) / 2, (oh - h * s) / 2, w * s, h * s};
-        // Smaller than the picture: shrink it to fit, keeping its shape.
-        const double f = std::min(double(ow) / w, double(oh) / h);
-        const int pw = std::max(1, int(w * f)), ph = std::max(1, int(h * f));
-        return {(ow - pw) / 2, (oh - ph) / 2, pw, ph};
+        if (direct_.IsOpen())
+            direct_.OutputSize(&ow, &oh);
+        else
+            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        return WindowSurface::Fit(w, h, ow, oh, scale);
     }
 
     void Clear() {
+        if (direct_.IsOpen()) return direct_.Clear();
         if (!renderer_) return;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -493,7 +535,10 @@ private:
             if (tick <= lastFlipTick_) tick = lastFlipTick_ + periodNs_;
             SleepUntilNs(tick);
             lastFlipTick_ = tick;
-            SDL_RenderPresent(renderer_);
+            if (direct_.IsOpen())
+                direct_.Send();
+            else
+                SDL_RenderPresent(renderer_);
             return;
         }
         SDL_RenderPresent(renderer_);
@@ -526,7 +571,7 @@ private:
     // whole and its client area starts inside its border.
     LPARAM ClientPoint(int x, int y) const {
         const int w = fullScreen_ ? modeWidth_ : width_, h = fullScreen_ ? modeHeight_ : height_;
-        if (!renderer_ || w <= 0 || h <= 0) return MAKELPARAM(x, y);
+        if ((!renderer_ && !direct_.IsOpen()) || w <= 0 || h <= 0) return MAKELPARAM(x, y);
         int scale;
         const SDL_Rect r = Placement(w, h, &scale);
         std::int64_t px = (std::int64_t(x) - r.x) * w / std::max(1, r.w);
@@ -618,7 +663,10 @@ private:
                         return;
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (renderer_) {
+                        if (direct_.IsOpen()) {
+                            direct_.Redraw();
+                            if (textureWidth_ > 0) FromDirect(textureWidth_, textureHeight_);
+                        } else if (renderer_) {
                             Draw();
                             SDL_RenderPresent(renderer_);
                         }
@@ -633,6 +681,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    WindowSurface direct_;  // used instead of a software renderer
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Rect picture_ = {0, 0, 0, 0};
     int pictureScale_ = 0;
