@@ -57,16 +57,27 @@ TEST_F(Heap, DrawingCallsAllocateNothingOnceWarm) {
     };
     const Case cases[] = {
         {"PutFontText Latin, centred, with shadow",
-         [] { screen.PutFontText(-1, -1, 160, 120, "Hello, qz", 16, 0, 400, 2, RGB(200, 200, 200), 0, "Arial", 0, 2, 0); }},
+         [] {
+             screen.PutFontText(-1, -1, 160, 120, "Hello, qz", 16, 0, 400, 2, RGB(200, 200, 200), 0, "Arial", 0, 2, 0);
+         }},
         {"PutFontText Japanese",
-         [] { screen.PutFontText(10, 10, 0, 0, kMokepiyo, -24, 0, 700, 0, RGB(255, 255, 255), 1, kGothic, 128, 2, 0); }},
+         [] {
+             screen.PutFontText(10, 10, 0, 0, kMokepiyo, -24, 0, 700, 0, RGB(255, 255, 255), 1, kGothic, 128, 2, 0);
+         }},
         {"PutFontText long face name",
-         [] { screen.PutFontText(10, 40, 0, 0, "x", 12, 0, 400, 0, RGB(255, 255, 255), 0, "A face name of thirty bytes!!", 0, 2, 450); }},
+         [] {
+             screen.PutFontText(10, 40, 0, 0, "x", 12, 0, 400, 0, RGB(255, 255, 255), 0,
+                                "A face name of thirty bytes!!", 0, 2, 450);
+         }},
         {"PutText", [] { screen.PutText(2, 4, 4, "FPS 60"); }},
         {"DrawCircle", [] { screen.DrawCircle(2, 100, 100, 30, 200); }},
         {"RotateCopy", [] { screen.RotateCopy(50, 50, 40, 40, 64, 64, 33, 3, 2); }},
+        {"RotateCopy onto itself", [] { screen.RotateCopy(50, 50, 40, 40, 64, 64, 33, 2, 2); }},
+        {"DitherCopy onto itself", [] { screen.DitherCopy(0, 0, 8, 8, 100, 100, 2, 2, 5, 0x11); }},
+        {"MosaicCopy onto itself", [] { screen.MosaicCopy(0, 0, 8, 8, 100, 100, 2, 2, 4); }},
         {"WaveBlt", [] { screen.WaveBlt(0, 0, 0, 0, 200, 100, 3, 2, 0x10, 10.0f, 7.0f, 4.0f); }},
-        {"FillRect, FrameRect, Clear", [] {
+        {"FillRect, FrameRect, Clear",
+         [] {
              screen.FillRect(2, 1, 1, 50, 50, 9);
              screen.FrameRect(2, 1, 1, 50, 50, 9);
              screen.Clear(3);
