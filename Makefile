@@ -33,6 +33,7 @@ run: setup configure
 	./$(BUILD)/noise-demo || [ $$? -eq 1 ]
 
 test: setup-test
+	scripts/check_format.sh
 	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -14,9 +14,9 @@
 #include "platform/platform.h"
 
 constexpr std::size_t kNoiseBytes = 1000000;  // the noise buffer of WinMain
-constexpr int kNoiseRuns = 120;                // runs copied per frame
-constexpr int kNoiseRunLength = 320;           // bytes per run
-constexpr int kNoiseOffsetModulus = 60001;     // a frame's start is a random value modulo this
+constexpr int kNoiseRuns = 120;               // runs copied per frame
+constexpr int kNoiseRunLength = 320;          // bytes per run
+constexpr int kNoiseOffsetModulus = 60001;    // a frame's start is a random value modulo this
 
 extern std::int32_t frameCount;  // frames presented since the last FPS update
 extern DWORD fpsTimer;           // clock reading of the last FPS update

@@ -56,14 +56,9 @@ int CreateMainWindow(HINSTANCE* prevInstance, int* showCommand) {
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 1;
-        case WM_MOVE:
-            screen.UpdateWindowOffset();
-            return 1;
-        case WM_CLOSE:
-            Quit();
+        case WM_DESTROY: PostQuitMessage(0); return 1;
+        case WM_MOVE: screen.UpdateWindowOffset(); return 1;
+        case WM_CLOSE: Quit();
         case WM_SETCURSOR:
             SetCursor(nullptr);  // no mouse cursor over the window
             return 1;
@@ -78,10 +73,8 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == VK_CONTROL) waitEnabled = 1;
             anyKeyDown = 0;
             return 1;
-        case WM_RBUTTONDOWN:
-            Quit();
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_RBUTTONDOWN: Quit();
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 

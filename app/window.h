@@ -6,10 +6,10 @@
 
 #include "platform/platform.h"
 
-extern HWND hwnd;            // the main window (null until CreateMainWindow)
-extern HINSTANCE hinstance;  // the program's instance handle
-extern BYTE keyState[256];   // 1 while virtual key k is down
-extern BYTE anyKeyDown;      // follows the last key message: 1 after a key-down, 0 after a key-up
+extern HWND hwnd;                 // the main window (null until CreateMainWindow)
+extern HINSTANCE hinstance;       // the program's instance handle
+extern BYTE keyState[256];        // 1 while virtual key k is down
+extern BYTE anyKeyDown;           // follows the last key message: 1 after a key-down, 0 after a key-up
 extern std::int32_t waitEnabled;  // time waits go on only while non-zero; initially 1
 // The shared 256-byte text buffer: the demo's FPS line, and the file loaders'
 // fatal messages.

@@ -191,8 +191,12 @@ void SdlLoadConvert(benchmark::State& state) {
     SDL_FreePalette(sdlPalette);
     SDL_FreeFormat(format);
 }
-BENCHMARK(SdlLoadConvert<Picture::Random24>)->Name("SdlLoadBMP+ConvertINDEX8/rgb24_random")->Unit(benchmark::kMillisecond);
-BENCHMARK(SdlLoadConvert<Picture::Gradient24>)->Name("SdlLoadBMP+ConvertINDEX8/rgb24_gradient")->Unit(benchmark::kMillisecond);
+BENCHMARK(SdlLoadConvert<Picture::Random24>)
+    ->Name("SdlLoadBMP+ConvertINDEX8/rgb24_random")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SdlLoadConvert<Picture::Gradient24>)
+    ->Name("SdlLoadBMP+ConvertINDEX8/rgb24_gradient")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SdlLoadConvert<Picture::Indexed8>)->Name("SdlLoadBMP+ConvertINDEX8/pal8")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -65,10 +65,15 @@ void BltFast(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * w * h);
 }
-BENCHMARK(BltFast)->Name("Screen::BltFast")->ArgNames({"w", "h", "key"})
-    ->Args({320, 240, 0})->Args({640, 480, 0})
-    ->Args({320, 240, 1})->Args({640, 480, 1})
-    ->Args({320, 240, 2})->Args({640, 480, 2})
+BENCHMARK(BltFast)
+    ->Name("Screen::BltFast")
+    ->ArgNames({"w", "h", "key"})
+    ->Args({320, 240, 0})
+    ->Args({640, 480, 0})
+    ->Args({320, 240, 1})
+    ->Args({640, 480, 1})
+    ->Args({320, 240, 2})
+    ->Args({640, 480, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // A 320 x 240 block hanging over the top-left corner: 220 x 190 of it is drawn.

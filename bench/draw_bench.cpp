@@ -24,8 +24,8 @@ void PutFontText(benchmark::State& state, const char* text) {
     bench::Display display(640, 480);
     if (!display.ok()) return state.SkipWithError("no display");
     auto draw = [text] {
-        screen.PutFontText(-1, 200, 320, 0, text, 24, 0, FW_NORMAL, 2, RGB(255, 255, 255), 0, kGothic,
-                           SHIFTJIS_CHARSET, 2, 0);
+        screen.PutFontText(-1, 200, 320, 0, text, 24, 0, FW_NORMAL, 2, RGB(255, 255, 255), 0, kGothic, SHIFTJIS_CHARSET,
+                           2, 0);
     };
     draw();  // the first call finds the face and renders the glyphs
     const std::int64_t before = bench::Allocations();
@@ -70,7 +70,11 @@ void LoadBitmapFile(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(LoadBitmapFile)->Name("Screen::LoadBitmapFile/640x480")->ArgName("bits")->Arg(8)->Arg(24)
+BENCHMARK(LoadBitmapFile)
+    ->Name("Screen::LoadBitmapFile/640x480")
+    ->ArgName("bits")
+    ->Arg(8)
+    ->Arg(24)
     ->Unit(benchmark::kMicrosecond);
 
 // Rotation: Screen::RotateCopy beside the formula evaluated pixel by pixel with
@@ -125,11 +129,23 @@ void RotateCopy(benchmark::State& state, Rotation kind) {
         state.counters["formula_share"] = double(now.nearWhole + now.plain - counts.nearWhole - counts.plain) / all;
     }
 }
-BENCHMARK_CAPTURE(RotateCopy, warm, Rotation::kWarm)->Name("Screen::RotateCopy/warm")->Arg(64)->Arg(128)->Arg(256)
+BENCHMARK_CAPTURE(RotateCopy, warm, Rotation::kWarm)
+    ->Name("Screen::RotateCopy/warm")
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RotateCopy, cold, Rotation::kCold)->Name("Screen::RotateCopy/cold")->Arg(64)->Arg(128)->Arg(256)
+BENCHMARK_CAPTURE(RotateCopy, cold, Rotation::kCold)
+    ->Name("Screen::RotateCopy/cold")
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RotateCopy, plain, Rotation::kPlain)->Name("RotatePlain")->Arg(64)->Arg(128)->Arg(256)
+BENCHMARK_CAPTURE(RotateCopy, plain, Rotation::kPlain)
+    ->Name("RotatePlain")
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
     ->Unit(benchmark::kMicrosecond);
 
 void DitherCopy(benchmark::State& state) {

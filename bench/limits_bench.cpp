@@ -79,7 +79,10 @@ BENCHMARK(SdlFillRect)->Args({640, 480})->Args({100, 100})->Unit(benchmark::kMic
 // over random zeros (1) or runs of 16 zeros (2).
 void SdlBlit8(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1)), kind = int(state.range(2));
-    SDL_Surface* src = bench::SdlSurface(w, h, 8, kind == 2 ? Pattern::ZeroRuns16 : kind == 1 ? Pattern::HalfZeroRandom : Pattern::Noise);
+    SDL_Surface* src = bench::SdlSurface(w, h, 8,
+                                         kind == 2   ? Pattern::ZeroRuns16
+                                         : kind == 1 ? Pattern::HalfZeroRandom
+                                                     : Pattern::Noise);
     SDL_Surface* dst = bench::SdlSurface(w, h, 8);
     if (kind) SDL_SetColorKey(src, SDL_TRUE, 0);
     for (auto _ : state) {
@@ -89,10 +92,14 @@ void SdlBlit8(benchmark::State& state) {
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
 }
-BENCHMARK(SdlBlit8)->ArgNames({"w", "h", "key"})
-    ->Args({320, 240, 0})->Args({640, 480, 0})
-    ->Args({320, 240, 1})->Args({640, 480, 1})
-    ->Args({320, 240, 2})->Args({640, 480, 2})
+BENCHMARK(SdlBlit8)
+    ->ArgNames({"w", "h", "key"})
+    ->Args({320, 240, 0})
+    ->Args({640, 480, 0})
+    ->Args({320, 240, 1})
+    ->Args({640, 480, 1})
+    ->Args({320, 240, 2})
+    ->Args({640, 480, 2})
     ->Unit(benchmark::kMicrosecond);
 
 // INDEX8 -> ARGB8888, as a window shows an 8-bit picture.

@@ -34,9 +34,9 @@ private:
 void GreyPalette();
 
 enum class Pattern {
-    Noise,          // random bytes 1..255
-    HalfZeroRandom, // random bytes, about half of them 0, at random
-    ZeroRuns16,     // random bytes 1..255 and 0 in alternating runs of 16
+    Noise,           // random bytes 1..255
+    HalfZeroRandom,  // random bytes, about half of them 0, at random
+    ZeroRuns16,      // random bytes 1..255 and 0 in alternating runs of 16
 };
 std::vector<BYTE> Pixels(std::size_t count, Pattern pattern, unsigned seed = 1);
 // Writes pixels into a surface of the open display, row by row.

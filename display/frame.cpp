@@ -18,7 +18,8 @@ void Screen::Unlock(SurfaceId id) {
 }
 
 void Screen::Clear(SurfaceId id) {
-    if (IDirectDrawSurface* s = SurfaceAt(id)) s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &clearFx);
+    if (IDirectDrawSurface* s = SurfaceAt(id))
+        s->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &clearFx);
 }
 
 void Screen::BltFast(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,

@@ -100,8 +100,8 @@ public:
     void DitherCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
                     std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, std::int8_t level, DWORD flags);
     void WaveBlt(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
-                 std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, DWORD flags, float phase,
-                 float frequency, float amplitude);
+                 std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, DWORD flags, float phase, float frequency,
+                 float amplitude);
     void MosaicCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
                     std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, std::int32_t cell);
 
@@ -138,6 +138,4 @@ extern PALETTEENTRY workPalette[256];
 
 // The surface behind id, or null for an id outside the table or one with no
 // surface.
-inline IDirectDrawSurface* SurfaceAt(SurfaceId id) {
-    return (id >= 0 && id < kMaxSurfaces) ? surfaces[id] : nullptr;
-}
+inline IDirectDrawSurface* SurfaceAt(SurfaceId id) { return (id >= 0 && id < kMaxSurfaces) ? surfaces[id] : nullptr; }

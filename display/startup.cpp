@@ -8,7 +8,8 @@ std::int32_t Screen::Create(HWND window, std::int32_t width_, std::int32_t heigh
                             std::int32_t bitsPerPixel, std::int32_t surfaceCount_) {
     // A count the surface table cannot hold (or, windowed, one without id 1 for
     // Present) is refused before anything is made.
-    if (surfaceCount_ < (fullScreen_ ? 0 : 2) || surfaceCount_ > kMaxSurfaces || (fullScreen_ != 0 && fullScreen_ != 1)) {
+    if (surfaceCount_ < (fullScreen_ ? 0 : 2) || surfaceCount_ > kMaxSurfaces ||
+        (fullScreen_ != 0 && fullScreen_ != 1)) {
         surfaceCount = 0;
         return 0;
     }

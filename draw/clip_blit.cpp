@@ -21,8 +21,8 @@ LONG Wrap(std::int64_t v) { return LONG(v); }  // modulo 2^32
 
 }  // namespace
 
-bool Screen::ClipBlit(std::int32_t& dstX, std::int32_t& dstY, std::int32_t& srcX, std::int32_t& srcY,
-                      std::int32_t& w, std::int32_t& h) {
+bool Screen::ClipBlit(std::int32_t& dstX, std::int32_t& dstY, std::int32_t& srcX, std::int32_t& srcY, std::int32_t& w,
+                      std::int32_t& h) {
     // Left.
     if (dstX < clipLeft) {
         const std::int64_t d = std::int64_t(clipLeft) - dstX;
@@ -62,8 +62,7 @@ void Screen::BltClipped(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX,
     BltFast(dstX, dstY, srcX, srcY, w, h, dstSurface, srcSurface, flags);
 }
 
-void Screen::FrameRect(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                       DWORD colour) {
+void Screen::FrameRect(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, DWORD colour) {
     IDirectDrawSurface* s = SurfaceAt(id);
     if (!s) return;
     DDBLTFX fx;  // the outline's own colour; fillFx keeps the last fill colour
@@ -76,10 +75,10 @@ void Screen::FrameRect(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_
 
     const std::int64_t right = std::int64_t(x) + w, bottom = std::int64_t(y) + h;
     RECT edges[4] = {
-        {x, y, Wrap(right), Wrap(std::int64_t(y) + 1)},               // top
-        {x, Wrap(bottom - 1), Wrap(right), Wrap(bottom)},             // bottom
-        {x, y, Wrap(std::int64_t(x) + 1), Wrap(bottom)},              // left
-        {Wrap(right - 1), y, Wrap(right), Wrap(bottom)},              // right
+        {x, y, Wrap(right), Wrap(std::int64_t(y) + 1)},    // top
+        {x, Wrap(bottom - 1), Wrap(right), Wrap(bottom)},  // bottom
+        {x, y, Wrap(std::int64_t(x) + 1), Wrap(bottom)},   // left
+        {Wrap(right - 1), y, Wrap(right), Wrap(bottom)},   // right
     };
     for (RECT& edge : edges) s->Blt(&edge, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }

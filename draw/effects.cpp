@@ -74,9 +74,7 @@ private:
         const DDSURFACEDESC& d = screen_.lockDesc[id];
         return LockedSurface{lockedBits[id], lockedPitch[id], std::int64_t(d.dwWidth), std::int64_t(d.dwHeight)};
     }
-    static bool Usable(const LockedSurface& s) {
-        return s.bits && s.width > 0 && s.height > 0 && s.pitch >= s.width;
-    }
+    static bool Usable(const LockedSurface& s) { return s.bits && s.width > 0 && s.height > 0 && s.pitch >= s.width; }
 
     Screen& screen_;
     SurfaceId dst_, src_;
@@ -165,14 +163,17 @@ void Screen::RotateCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX,
     const LockedSurface& dst = lock.dst();
     const SourceBlock src(lock.src(), dst, srcX, srcY, w, h);
     // Fixed window of destination positions, further limited to the surface.
-    const rotation::Target target{dst.bits, dst.pitch, dstX, dstY, std::min<std::int64_t>(639, dst.width),
+    const rotation::Target target{dst.bits,
+                                  dst.pitch,
+                                  dstX,
+                                  dstY,
+                                  std::min<std::int64_t>(639, dst.width),
                                   std::min<std::int64_t>(479, dst.height)};
     rotation::Rotate(src.ForRotation(), target, w, h, angle);
 }
 
 void Screen::DitherCopy(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, std::int32_t srcY, std::int32_t w,
-                        std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, std::int8_t level,
-                        DWORD flags) {
+                        std::int32_t h, SurfaceId dstSurface, SurfaceId srcSurface, std::int8_t level, DWORD flags) {
     // Level n copies position (ox, oy) of every 4 x 4 cell; the 16 levels cover
     // the cell once.
     static constexpr std::int64_t kOffsetX[16] = {0, 2, 2, 0, 1, 3, 1, 3, 1, 3, 1, 3, 0, 2, 0, 2};
@@ -237,9 +238,8 @@ void Screen::WaveBlt(std::int32_t dstX, std::int32_t dstY, std::int32_t srcX, st
         if (row + low >= bottom) break;
         const std::int64_t source = srcY + i;
         if (source > std::numeric_limits<std::int32_t>::max()) break;
-        const double v = std::sin((double(i) * double(frequency) + double(phase)) * kRadiansPerDegree) *
-                             double(amplitude) +
-                         row;
+        const double v =
+            std::sin((double(i) * double(frequency) + double(phase)) * kRadiansPerDegree) * double(amplitude) + row;
         // Truncation toward zero must land in 32 bits; otherwise the row is skipped.
         if (!(v > -2147483649.0 && v < 2147483648.0)) {
             havePrevious = false;

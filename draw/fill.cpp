@@ -23,8 +23,7 @@ void Screen::Fill(SurfaceId id, DWORD colour) {
     s->Blt(nullptr, nullptr, nullptr, kColourFill, &fillFx);
 }
 
-void Screen::FillRect(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                      DWORD colour) {
+void Screen::FillRect(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, DWORD colour) {
     IDirectDrawSurface* s = SurfaceAt(id);
     if (!s) return;
     RECT rect = MakeRect(x, y, w, h);
@@ -32,8 +31,7 @@ void Screen::FillRect(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t
     s->Blt(&rect, nullptr, nullptr, kColourFill, &fillFx);
 }
 
-void Screen::FillRectIndex(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                           BYTE index) {
+void Screen::FillRectIndex(SurfaceId id, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, BYTE index) {
     IDirectDrawSurface* s = SurfaceAt(id);
     if (!s) return;
     RECT rect = MakeRect(x, y, w, h);

@@ -6,13 +6,13 @@
 #include "app/window.h"
 #include "display/screen.h"
 
-void Screen::PutFontText(std::int32_t x, std::int32_t y, std::int32_t centreX, std::int32_t centreY,
-                         const char* text, std::int32_t fontHeight, std::int32_t fontWidth, std::int32_t fontWeight,
-                         std::int32_t shadow, COLORREF colour, std::int32_t italic, const char* faceName,
-                         std::int32_t charSet, SurfaceId id, std::int32_t escapement) {
-    HFONT font = CreateFontA(fontHeight, fontWidth, escapement, 0, fontWeight, DWORD(italic), 0, 0, DWORD(charSet),
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             faceName);
+void Screen::PutFontText(std::int32_t x, std::int32_t y, std::int32_t centreX, std::int32_t centreY, const char* text,
+                         std::int32_t fontHeight, std::int32_t fontWidth, std::int32_t fontWeight, std::int32_t shadow,
+                         COLORREF colour, std::int32_t italic, const char* faceName, std::int32_t charSet, SurfaceId id,
+                         std::int32_t escapement) {
+    HFONT font =
+        CreateFontA(fontHeight, fontWidth, escapement, 0, fontWeight, DWORD(italic), 0, 0, DWORD(charSet),
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName);
     if (!font) ErrorExit("font");
 
     // Without a DC (a lost surface) every call below fails and draws nothing;
@@ -77,7 +77,9 @@ void Screen::DrawCircle(SurfaceId id, std::int32_t centreX, std::int32_t centreY
     HGDIOBJ oldPen = SelectObject(dc, pen);
     // The box's sides are formed in 64 bits and wrap into 32, as the original
     // 32-bit sums would, without overflow.
-    auto side = [](std::int32_t centre, std::int64_t delta) { return int(std::int32_t(std::uint32_t(centre + delta))); };
+    auto side = [](std::int32_t centre, std::int64_t delta) {
+        return int(std::int32_t(std::uint32_t(centre + delta)));
+    };
     Ellipse(dc, side(centreX, -std::int64_t(radius)), side(centreY, -std::int64_t(radius)), side(centreX, radius),
             side(centreY, radius));
     SelectObject(dc, oldBrush);

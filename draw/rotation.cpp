@@ -191,7 +191,7 @@ inline Point Evaluate(const CallConstants& k, double d, double cb, double sb) {
 
 // ---- the table of distances and directions ----
 
-constexpr int kSide = 32;                                 // a tile is kSide x kSide points
+constexpr int kSide = 32;                               // a tile is kSide x kSide points
 constexpr int kTilesPerAxis = int(2 * kReach / kSide);  // tiles cover [-kReach, kReach) on both axes
 
 struct Tile {
@@ -269,8 +269,8 @@ void EvaluateRow(const CallConstants& k, const TileRow& row, RowResult* out) {
 }
 
 // Pixels x0 <= x < x1 of block row y, all with dx, dy inside the table.
-void FastRun(const Row& row, std::int64_t y, std::int64_t x0, std::int64_t x1, const Target& dst,
-             std::int32_t angle, std::int64_t cx, std::int64_t cy, const CallConstants& k) {
+void FastRun(const Row& row, std::int64_t y, std::int64_t x0, std::int64_t x1, const Target& dst, std::int32_t angle,
+             std::int64_t cx, std::int64_t cy, const CallConstants& k) {
     const std::int64_t dy = cy - y;
     RowResult result;
     for (std::int64_t x = x0; x < x1;) {

@@ -40,7 +40,6 @@ void Screen::PutTileText(SurfaceId id, std::int32_t x, std::int32_t y, const cha
         if (cellX > std::numeric_limits<std::int32_t>::max()) break;
         const int tile = TileOf(std::int8_t(*p));
         if (tile < 0 || cellX < std::numeric_limits<std::int32_t>::min()) continue;
-        BltFast(std::int32_t(cellX), y, kTileSize * tile, kSheetRow, kTileSize, kTileSize, id, kSheetSurface,
-                flagWord);
+        BltFast(std::int32_t(cellX), y, kTileSize * tile, kSheetRow, kTileSize, kTileSize, id, kSheetSurface, flagWord);
     }
 }

@@ -15,9 +15,9 @@ namespace {
 void Setup() {
     // A 6 x 6 x 6 colour cube and a grey ramp, so that every colour has a
     // nearest entry worth finding.
-    for (int i = 0; i < 216; ++i)
-        masterPalette[i] = {BYTE(i / 36 * 51), BYTE(i / 6 % 6 * 51), BYTE(i % 6 * 51), 0};
-    for (int i = 216; i < 256; ++i) masterPalette[i] = {BYTE((i - 216) * 6), BYTE((i - 216) * 6), BYTE((i - 216) * 6), 0};
+    for (int i = 0; i < 216; ++i) masterPalette[i] = {BYTE(i / 36 * 51), BYTE(i / 6 % 6 * 51), BYTE(i % 6 * 51), 0};
+    for (int i = 216; i < 256; ++i)
+        masterPalette[i] = {BYTE((i - 216) * 6), BYTE((i - 216) * 6), BYTE((i - 216) * 6), 0};
     fuzz::OpenDisplay(320, 240, 1, 3);
 }
 

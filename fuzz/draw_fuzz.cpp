@@ -44,7 +44,8 @@ void Reset() {
             picture.resize(size_t(s->pitch()) * s->height());
             for (int y = 0; y < s->height(); ++y)
                 for (int x = 0; x < s->width(); ++x)
-                    picture[size_t(y) * s->pitch() + x] = BYTE((x * 7 + y * 13 + id * 31) % 23 == 0 ? 0 : x + y * 3 + id);
+                    picture[size_t(y) * s->pitch() + x] =
+                        BYTE((x * 7 + y * 13 + id * 31) % 23 == 0 ? 0 : x + y * 3 + id);
         }
         std::memcpy(s->bits(), picture.data(), picture.size());
         DDCOLORKEY key{0, 0};
@@ -82,7 +83,8 @@ struct Snapshot {
 };
 
 SurfaceId Id(FuzzedDataProvider& in) {
-    return in.ConsumeIntegralInRange(0, 15) == 0 ? in.ConsumeIntegral<std::int32_t>() : in.ConsumeIntegralInRange(-1, 7);
+    return in.ConsumeIntegralInRange(0, 15) == 0 ? in.ConsumeIntegral<std::int32_t>()
+                                                 : in.ConsumeIntegralInRange(-1, 7);
 }
 
 float AnyFloat(FuzzedDataProvider& in) {
@@ -176,9 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                 before.CheckOnlyInside(id, Valid(id) ? everywhere : nowhere, "Blt");
                 break;
             }
-            case 9:
-                screen.SetClipRect(x, y, w, h);
-                break;
+            case 9: screen.SetClipRect(x, y, w, h); break;
             case 10: {
                 screen.RotateCopy(x, y, sx, sy, w % 200, h % 200, fuzz::Coordinate(in, 720), id, src);
                 before.CheckOnlyInside(id, Box{0, 0, 639, 479}, "RotateCopy");
@@ -208,12 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                                        "PutTileText");
                 break;
             }
-            case 15:
-                screen.DrawCircle(id, x, y, w, int(colour));
-                break;
-            case 16:
-                screen.Present();
-                break;
+            case 15: screen.DrawCircle(id, x, y, w, int(colour)); break;
+            case 16: screen.Present(); break;
             default: {
                 BYTE kept = surfaces[1]->bits()[0];
                 screen.ColorToIndex(colour);

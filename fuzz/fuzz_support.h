@@ -25,8 +25,8 @@ namespace fuzz {
     std::fprintf(stderr, "broken: %s\n", what);
     std::abort();
 }
-#define FUZZ_CHECK(condition) \
-    do {                      \
+#define FUZZ_CHECK(condition)                         \
+    do {                                              \
         if (!(condition)) ::fuzz::Broken(#condition); \
     } while (0)
 
@@ -65,7 +65,9 @@ public:
     static constexpr int kGuard = 16;
     static constexpr BYTE kBand = 0xA5;
     Guarded(int width, int height)
-        : width_(width), height_(height), pitch_(width + 2 * kGuard),
+        : width_(width),
+          height_(height),
+          pitch_(width + 2 * kGuard),
           memory_(size_t(pitch_) * size_t(height + 2 * kGuard), kBand) {
         for (int y = 0; y < height; ++y) std::memset(Bits() + ptrdiff_t(y) * pitch_, 0, size_t(width));
     }
@@ -92,8 +94,8 @@ inline std::int32_t Coordinate(FuzzedDataProvider& in, int near = 1024) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
         case 0: return in.ConsumeIntegral<std::int32_t>();
         case 1: {
-            static const std::int32_t edges[] = {INT32_MIN, INT32_MIN + 1, -65536, -1, 0, 1, 65535, INT32_MAX - 1,
-                                                 INT32_MAX};
+            static const std::int32_t edges[] = {INT32_MIN, INT32_MIN + 1, -65536,        -1,       0,
+                                                 1,         65535,         INT32_MAX - 1, INT32_MAX};
             return edges[in.ConsumeIntegralInRange<size_t>(0, sizeof edges / sizeof edges[0] - 1)];
         }
         default: return in.ConsumeIntegralInRange(-near, near);

@@ -39,9 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     (void)ready;
     FuzzedDataProvider in(data, size);
     static const char* const faces[] = {
-        "", "DejaVu Sans", "DejaVu Sans Mono", "IPAGothic", "Arial", "Times New Roman", "Courier New",
+        "",
+        "DejaVu Sans",
+        "DejaVu Sans Mono",
+        "IPAGothic",
+        "Arial",
+        "Times New Roman",
+        "Courier New",
         "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e",  // ＭＳ ゴシック, code page 932
-        "MS Mincho", "Symbol", "no such face at all, thirty-one bytes and more than that",
+        "MS Mincho",
+        "Symbol",
+        "no such face at all, thirty-one bytes and more than that",
     };
     static const int weights[] = {-1, 0, 1, 100, 400, 599, 600, 700, 900, 1000, 1001};
     static const DWORD charSets[] = {0, 1, 2, 77, 128, 129, 134, 136, 161, 177, 178, 204, 222, 238, 255, 99};
@@ -71,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (!font) return 0;
 
     fuzz::Guarded canvas(131, 47);
-    HDC dc = gdi::CreateSurfaceDC(canvas.Bits(), canvas.Pitch(), canvas.Width(), canvas.Height(),
-                                  palette->Entries());
+    HDC dc = gdi::CreateSurfaceDC(canvas.Bits(), canvas.Pitch(), canvas.Width(), canvas.Height(), palette->Entries());
     SetBkMode(dc, opaque ? OPAQUE : TRANSPARENT);
     SetTextColor(dc, colour);
     SetBkColor(dc, ~colour);

@@ -95,10 +95,16 @@ bool ReadHeader(const BYTE* d, std::int64_t size, Header& h) {
     // OS/2 2.x gives 3 and 4 to Huffman and RLE24, which this reader does not take.
     switch (h.compression) {
         case kRgb: break;
-        case kRle8: if (bits != 8 || h.topDown) return false; break;
-        case kRle4: if (bits != 4 || h.topDown) return false; break;
+        case kRle8:
+            if (bits != 8 || h.topDown) return false;
+            break;
+        case kRle4:
+            if (bits != 4 || h.topDown) return false;
+            break;
         case kBitFields:
-        case kAlphaBitFields: if (!windows || (bits != 16 && bits != 32)) return false; break;
+        case kAlphaBitFields:
+            if (!windows || (bits != 16 && bits != 32)) return false;
+            break;
         default: return false;
     }
 

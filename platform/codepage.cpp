@@ -19,10 +19,10 @@ State& S() {
 }
 
 // Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t k1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
@@ -66,7 +66,8 @@ std::string ToUtf8(const char* text, std::ptrdiff_t length) {
             std::string out;
             for (std::size_t i = 0; i < n; ++i) {
                 const unsigned char b = (unsigned char)text[i];
-                const char32_t c = (b >= 0x80 && b < 0xA0) ? (k1252High[b - 0x80] ? k1252High[b - 0x80] : U'\uFFFD') : b;
+                const char32_t c =
+                    (b >= 0x80 && b < 0xA0) ? (k1252High[b - 0x80] ? k1252High[b - 0x80] : U'\uFFFD') : b;
                 AppendUtf8(out, c);
             }
             return out;

@@ -14,7 +14,9 @@ namespace {
 
 // Bytes a lead byte of code page 932 takes: 2 for the lead bytes of double-byte
 // characters, 1 otherwise.
-int CharLength(unsigned char lead) { return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1; }
+int CharLength(unsigned char lead) {
+    return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+}
 
 // Decodes into UTF-32 (host order). One iconv descriptor per call: these texts
 // are titles and messages, never per-frame work.

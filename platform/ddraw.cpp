@@ -39,9 +39,9 @@ struct RectText {
     }
 };
 
-#define REFUSE_IF(name, object)                              \
-    do {                                                     \
-        HRESULT refusedWith_;                                \
+#define REFUSE_IF(name, object)                                              \
+    do {                                                                     \
+        HRESULT refusedWith_;                                                \
         if (seam::Refused(name, object, &refusedWith_)) return refusedWith_; \
     } while (0)
 
@@ -247,7 +247,11 @@ HRESULT IDirectDrawClipper::SetHWnd(DWORD flags, HWND window) {
 
 // ---- IDirectDrawSurface -------------------------------------------------------------
 IDirectDrawSurface::IDirectDrawSurface(IDirectDraw* owner, int width, int height, DWORD caps)
-    : owner_(owner), width_(width), height_(height), pitch_(width), caps_(caps),
+    : owner_(owner),
+      width_(width),
+      height_(height),
+      pitch_(width),
+      caps_(caps),
       guard_(std::max<size_t>(64, 2 * size_t(width))),
       pixels_(size_t(width) * size_t(height) + 2 * guard_, 0) {
     std::memset(pixels_.data(), kGuardByte, guard_);

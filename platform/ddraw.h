@@ -281,8 +281,8 @@ private:
     DWORD level_ = 0;
     bool exclusive_ = false;
     int modeWidth_ = 0, modeHeight_ = 0;
-    IDirectDrawSurface* primary_ = nullptr;       // not a reference
-    std::vector<IDirectDrawSurface*> surfaces_;   // every surface made, not references
+    IDirectDrawSurface* primary_ = nullptr;      // not a reference
+    std::vector<IDirectDrawSurface*> surfaces_;  // every surface made, not references
 };
 
 HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer);

@@ -95,16 +95,16 @@ struct PenObject : GdiObject {
 struct BitmapObject : GdiObject {
     BitmapObject() : GdiObject(gdi::Kind::Bitmap) {}
     int width = 0, height = 0;
-    std::vector<COLORREF> pixels;         // true colour
-    std::vector<BYTE> indexes;            // indexed
+    std::vector<COLORREF> pixels;           // true colour
+    std::vector<BYTE> indexes;              // indexed
     std::vector<PALETTEENTRY> colourTable;  // indexed: 256 entries
     DeviceContext* selectedIn = nullptr;
 };
 
 // ---- text -------------------------------------------------------------------
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR faceName);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 COLORREF SetTextColor(HDC dc, COLORREF colour);

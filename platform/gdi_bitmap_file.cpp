@@ -59,12 +59,12 @@ BitmapObject* Decode(const std::vector<BYTE>& data, int wantWidth, int wantHeigh
     bitmap->height = height;
     const bool same = width == picture.width && height == picture.height;
     if (picture.indexed) {
-        bitmap->indexes = same ? std::move(picture.indexes)
-                               : Stretch(picture.indexes, picture.width, picture.height, width, height);
+        bitmap->indexes =
+            same ? std::move(picture.indexes) : Stretch(picture.indexes, picture.width, picture.height, width, height);
         bitmap->colourTable = std::move(picture.table);
     } else {
-        bitmap->pixels = same ? std::move(picture.colours)
-                              : Stretch(picture.colours, picture.width, picture.height, width, height);
+        bitmap->pixels =
+            same ? std::move(picture.colours) : Stretch(picture.colours, picture.width, picture.height, width, height);
     }
     return bitmap;
 }
@@ -73,8 +73,7 @@ BitmapObject* Decode(const std::vector<BYTE>& data, int wantWidth, int wantHeigh
 }  // namespace gdi
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags) {
-    seam::Record("LoadImageA", nullptr, "\"%s\", %u, %d, %d, 0x%x", name ? name : "(null)", type, width, height,
-                 flags);
+    seam::Record("LoadImageA", nullptr, "\"%s\", %u, %d, %d, 0x%x", name ? name : "(null)", type, width, height, flags);
     HRESULT ignored;
     if (seam::Refused("LoadImageA", nullptr, &ignored)) return nullptr;
     // Only bitmap files: the program has no resources to load from.

@@ -44,16 +44,16 @@ namespace {
 constexpr char32_t kNoGlyph = 0xFFFFFFFF;  // an undecodable byte: drawn as the face's missing-glyph shape
 constexpr int kMaxPixels = 1000;
 constexpr int kDefaultCell = 16;
-constexpr size_t kMaxGlyphs = 4096;      // per realized font; the cache starts over when full
+constexpr size_t kMaxGlyphs = 4096;            // per realized font; the cache starts over when full
 constexpr size_t kMaxSpans = size_t(4) << 20;  // rendered rows of all fonts (about 48 MiB), then all start over
-constexpr size_t kMaxRealized = 64;      // unused realized fonts beyond this are dropped
-constexpr int kFaceNameBytes = 31;       // a face name holds at most 31 bytes, as GDI's does
-constexpr FT_Fixed kObliqueShear = 0x0366A;  // synthesised italic: about 12 degrees
+constexpr size_t kMaxRealized = 64;            // unused realized fonts beyond this are dropped
+constexpr int kFaceNameBytes = 31;             // a face name holds at most 31 bytes, as GDI's does
+constexpr FT_Fixed kObliqueShear = 0x0366A;    // synthesised italic: about 12 degrees
 
 // ---- faces ----
 struct FaceFile {
     FT_Face face = nullptr;
-    bool symbol = false;    // a symbol font: characters sit at U+F000 + byte
+    bool symbol = false;  // a symbol font: characters sit at U+F000 + byte
     double upem = 1000;
     double ascent = 800, descent = 200;  // font units
     double avgWidth = 500;               // font units
@@ -72,9 +72,9 @@ struct GlyphSpan {
 };
 
 struct Glyph {
-    int advance = 0;            // pixels along the baseline
-    FT_Vector step = {0, 0};    // the advance, rotated (26.6, y up)
-    int left = 0, top = 0;      // bitmap position from the pen (top: upwards)
+    int advance = 0;          // pixels along the baseline
+    FT_Vector step = {0, 0};  // the advance, rotated (26.6, y up)
+    int left = 0, top = 0;    // bitmap position from the pen (top: upwards)
     std::vector<GlyphSpan> spans;
 };
 
@@ -102,7 +102,7 @@ struct Realized {
     int boldPixels = 0;           // synthesised bold: strokes and advances grow by this much
     bool transformed = false;     // italic synthesis or escapement
     bool rotated = false;
-    FT_Matrix matrix{};           // shear, then rotation
+    FT_Matrix matrix{};  // shear, then rotation
     FT_Matrix rotation{};
     double sinA = 0, cosA = 1;
     int refs = 0;
@@ -117,7 +117,7 @@ struct Fonts {
     FT_Library ft = nullptr;
     FcConfig* fc = nullptr;
     std::map<std::pair<std::string, int>, FaceFile*> files;  // null: could not be used
-    std::unordered_map<std::string, Choice*> choices;         // null: nothing found
+    std::unordered_map<std::string, Choice*> choices;        // null: nothing found
     std::unordered_map<RealKey, Realized*, RealKeyHash> realized;
     std::unordered_map<std::string, iconv_t> decoders;
     size_t spans = 0;  // held by every realized font's glyphs
@@ -160,7 +160,7 @@ const char* CodePage(DWORD charSet) {
                 case CP_1252: return "CP1252";
                 default: return "CP932";
             }
-        case 2: return nullptr;   // SYMBOL_CHARSET: bytes as they are
+        case 2: return nullptr;  // SYMBOL_CHARSET: bytes as they are
         case 77: return "MACINTOSH";
         case 129: return "CP949";
         case 130: return "JOHAB";
@@ -286,17 +286,25 @@ bool Has(const std::string& s, const char* part) { return s.find(part) != std::s
 // same kind that stand in for them.
 const char* StandIn(const std::string& folded) {
     static const std::pair<const char*, const char*> table[] = {
-        {"msgothic", "IPAGothic"},       {"ms\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAGothic"},
-        {"mspgothic", "IPAPGothic"},     {"msp\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAPGothic"},
-        {"msuigothic", "IPAPGothic"},    {"msmincho", "IPAMincho"},
+        {"msgothic", "IPAGothic"},
+        {"ms\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAGothic"},
+        {"mspgothic", "IPAPGothic"},
+        {"msp\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAPGothic"},
+        {"msuigothic", "IPAPGothic"},
+        {"msmincho", "IPAMincho"},
         {"ms\xe6\x98\x8e\xe6\x9c\x9d", "IPAMincho"},
-        {"mspmincho", "IPAPMincho"},     {"msp\xe6\x98\x8e\xe6\x9c\x9d", "IPAPMincho"},
-        {"meiryo", "IPAPGothic"},        {"\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xaa\xe3\x82\xaa", "IPAPGothic"},
-        {"yugothic", "IPAPGothic"},      {"\xe6\xb8\xb8\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAPGothic"},
-        {"yumincho", "IPAPMincho"},      {"\xe6\xb8\xb8\xe6\x98\x8e\xe6\x9c\x9d", "IPAPMincho"},
+        {"mspmincho", "IPAPMincho"},
+        {"msp\xe6\x98\x8e\xe6\x9c\x9d", "IPAPMincho"},
+        {"meiryo", "IPAPGothic"},
+        {"\xe3\x83\xa1\xe3\x82\xa4\xe3\x83\xaa\xe3\x82\xaa", "IPAPGothic"},
+        {"yugothic", "IPAPGothic"},
+        {"\xe6\xb8\xb8\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf", "IPAPGothic"},
+        {"yumincho", "IPAPMincho"},
+        {"\xe6\xb8\xb8\xe6\x98\x8e\xe6\x9c\x9d", "IPAPMincho"},
         // Faces with the same advance widths as the Windows core fonts, so that
         // a layout measured in them holds (fonts-liberation2).
-        {"arial", "Liberation Sans"},    {"timesnewroman", "Liberation Serif"},
+        {"arial", "Liberation Sans"},
+        {"timesnewroman", "Liberation Serif"},
         {"couriernew", "Liberation Mono"},
     };
     for (const auto& [name, face] : table)
@@ -318,8 +326,12 @@ const char* Generic(const std::string& folded) {
 
 const char* Language(DWORD charSet) {
     switch (charSet & 0xFF) {
-        case 0: case 2: case 77: case 255: return "en";
-        case 129: case 130: return "ko";
+        case 0:
+        case 2:
+        case 77:
+        case 255: return "en";
+        case 129:
+        case 130: return "ko";
         case 134: return "zh-cn";
         case 136: return "zh-tw";
         case 161: return "el";
@@ -395,7 +407,8 @@ Choice* Choose(const std::string& faceBytes, int weight, bool italic, DWORD char
         const std::string folded = Fold(narrow);
         FcPattern* pattern = FcPatternCreate();
         auto addFamily = [&](const std::string& family) {
-            if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            if (!family.empty())
+                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         };
         addFamily(name);
         if (narrow != name) addFamily(narrow);
@@ -762,11 +775,11 @@ void DrawText(const Canvas& canvas, Realized* font, std::int64_t x, std::int64_t
 
 // ---- the platform calls ---------------------------------------------------------------
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
-    seam::Record("CreateFontA", nullptr, "%d, %d, %d, %d, %d, %u, %u, \"%s\"", height, width, escapement,
-                 orientation, weight, italic, charSet, faceName ? faceName : "");
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR faceName) {
+    seam::Record("CreateFontA", nullptr, "%d, %d, %d, %d, %d, %u, %u, \"%s\"", height, width, escapement, orientation,
+                 weight, italic, charSet, faceName ? faceName : "");
     HRESULT ignored;
     if (seam::Refused("CreateFontA", nullptr, &ignored)) return nullptr;
     if (weight < 0 || weight > 1000) return nullptr;  // GDI refuses weights outside 0..1000

@@ -63,8 +63,8 @@ T* Register(T* object) {
 // ---- canvas: where drawing lands ----
 // One colour, resolved once per call for the canvas it is drawn on.
 struct Ink {
-    BYTE index;      // 8-bit canvas: the nearest palette index
-    COLORREF rgb;    // 32-bit canvas: the colour itself
+    BYTE index;    // 8-bit canvas: the nearest palette index
+    COLORREF rgb;  // 32-bit canvas: the colour itself
 };
 
 struct Canvas {
@@ -74,9 +74,7 @@ struct Canvas {
     const PALETTEENTRY* palette = nullptr;
     COLORREF* bits32 = nullptr;  // 32-bit canvas (bitmap in a memory DC), pitch = width
 
-    Ink InkFor(COLORREF colour) const {
-        return {bits8 ? NearestIndex(palette, colour) : BYTE(0), colour & 0x00FFFFFF};
-    }
+    Ink InkFor(COLORREF colour) const { return {bits8 ? NearestIndex(palette, colour) : BYTE(0), colour & 0x00FFFFFF}; }
     // Fills x0 <= x < x1 of row y; any part outside the canvas is left out.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, Ink ink) const;
 };

@@ -101,8 +101,8 @@ void NearestTable::BuildCoarse(unsigned cell) {
     coarseCount_[cell] = Candidates(unique_, uniqueCount_, lo, 32);
 }
 
-void NearestTable::FromEnclosing(std::uint32_t enclosingStart, std::uint32_t enclosingCount, const int lo[3],
-                                 int side, std::uint32_t& start, std::uint32_t& count) {
+void NearestTable::FromEnclosing(std::uint32_t enclosingStart, std::uint32_t enclosingCount, const int lo[3], int side,
+                                 std::uint32_t& start, std::uint32_t& count) {
     // The enclosing list is copied out first: appending to the pool may move it.
     std::uint32_t from[256];
     std::copy_n(pool_.data() + enclosingStart, enclosingCount, from);

@@ -16,9 +16,9 @@ namespace gdi {
 // farthest colour. A colour is then matched against its cube's short list, in
 // index order. Lists are made on first use of their cube, from the list of the
 // enclosing cube of 16, made from that of the enclosing cube of 32 (a cube's
-// list holds every entry a smaller cube inside it can need), leaving out entries that a nearer one beats everywhere in the cube; an
-// entry that repeats an earlier one never wins a tie and is left out. Recent
-// colours are remembered in a small cache.
+// list holds every entry a smaller cube inside it can need), leaving out entries that a nearer one beats everywhere in
+// the cube; an entry that repeats an earlier one never wins a tie and is left out. Recent colours are remembered in a
+// small cache.
 class NearestTable {
 public:
     // Builds for `palette` (256 entries; null: every colour maps to 0) unless
@@ -39,7 +39,8 @@ public:
         // ties to the lowest index.
         std::uint32_t best = 0xFFFFFFFF;
         for (; c != end; ++c) {
-            const int dr = int(*c & 0xFF) - int(r), dg = int(*c >> 8 & 0xFF) - int(g), db = int(*c >> 16 & 0xFF) - int(b);
+            const int dr = int(*c & 0xFF) - int(r), dg = int(*c >> 8 & 0xFF) - int(g),
+                      db = int(*c >> 16 & 0xFF) - int(b);
             const std::uint32_t key = std::uint32_t(dr * dr + dg * dg + db * db) << 8 | *c >> 24;
             best = key < best ? key : best;
         }

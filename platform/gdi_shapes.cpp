@@ -40,8 +40,8 @@ bool EllipseRow(std::int64_t left, std::int64_t top, std::int64_t right, std::in
     // 2x + 1 - (l + r) in [-d, d]  =>  x in [ceil((l + r - 1 - d) / 2), floor((l + r - 1 + d) / 2)].
     const std::int64_t sum = left + right - 1;
     const std::int64_t lo = sum - std::int64_t(d), hi = sum + std::int64_t(d);
-    *x0 = lo >= 0 ? (lo + 1) / 2 : -((-lo) / 2);        // ceil(lo / 2)
-    *x1 = (hi >= 0 ? hi / 2 : -((-hi + 1) / 2)) + 1;    // floor(hi / 2) + 1
+    *x0 = lo >= 0 ? (lo + 1) / 2 : -((-lo) / 2);      // ceil(lo / 2)
+    *x1 = (hi >= 0 ? hi / 2 : -((-hi + 1) / 2)) + 1;  // floor(hi / 2) + 1
     return *x0 < *x1;
 }
 
@@ -118,8 +118,16 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     // Clip the block to both canvases; what lies outside either is not copied.
     std::int64_t dx = x, dy = y, sx = srcX, sy = srcY, w = width, h = height;
     auto clip = [&](std::int64_t& a, std::int64_t& b, std::int64_t& extent, std::int64_t limitA, std::int64_t limitB) {
-        if (a < 0) { b -= a; extent += a; a = 0; }
-        if (b < 0) { a -= b; extent += b; b = 0; }
+        if (a < 0) {
+            b -= a;
+            extent += a;
+            a = 0;
+        }
+        if (b < 0) {
+            a -= b;
+            extent += b;
+            b = 0;
+        }
         extent = std::min({extent, limitA - a, limitB - b});
     };
     clip(dx, sx, w, to.width, from.width);
@@ -138,7 +146,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
     }
     if (!to.bits8) {  // onto a bitmap's 32-bit colours
         for (std::int64_t i = 0; i < h; ++i)
-            for (std::int64_t j = 0; j < w; ++j) to.bits32[(dy + i) * to.width + dx + j] = gdi::ReadRgb(from, sx + j, sy + i);
+            for (std::int64_t j = 0; j < w; ++j)
+                to.bits32[(dy + i) * to.width + dx + j] = gdi::ReadRgb(from, sx + j, sy + i);
         return TRUE;
     }
     gdi::NearestTable& nearest = gdi::NearestFor(to.palette);
@@ -146,8 +155,9 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
         // Indexes through another colour table: each of the 256 maps once.
         BYTE map[256];
         for (int k = 0; k < 256; ++k)
-            map[k] = nearest.Find(from.palette ? RGB(from.palette[k].peRed, from.palette[k].peGreen, from.palette[k].peBlue)
-                                               : RGB(BYTE(k), BYTE(k), BYTE(k)));
+            map[k] =
+                nearest.Find(from.palette ? RGB(from.palette[k].peRed, from.palette[k].peGreen, from.palette[k].peBlue)
+                                          : RGB(BYTE(k), BYTE(k), BYTE(k)));
         for (std::int64_t i = 0; i < h; ++i) {
             const BYTE* in = from.bits8 + (sy + i) * from.pitch + sx;
             BYTE* out = to.bits8 + (dy + i) * to.pitch + dx;

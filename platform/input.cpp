@@ -52,9 +52,7 @@ WPARAM KeyOf(UINT message, WPARAM wParam, bool* down) {
     }
 }
 
-bool IsMouse(UINT message) {
-    return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) || message == WM_MOUSEWHEEL;
-}
+bool IsMouse(UINT message) { return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) || message == WM_MOUSEWHEEL; }
 
 }  // namespace
 

@@ -225,26 +225,26 @@ QZ_AVX512 inline void CopyKeyedRowAvx512(BYTE* d, const BYTE* s, int n, BYTE key
 
 // ---- blocks ------------------------------------------------------------------------
 // Each kernel set is the same three loops over rows, instantiated with its rows.
-#define QZ_BLOCK_KERNELS(suffix, attributes)                                                                       \
-    attributes void Fill##suffix(BYTE* dst, std::ptrdiff_t pitch, int w, int h, BYTE value) {                     \
-        if (w <= 0 || h <= 0) return;                                                                              \
-        if (w == pitch) return void(std::memset(dst, value, std::size_t(w) * std::size_t(h)));                     \
-        for (int y = 0; y < h; ++y, dst += pitch) FillRow##suffix(dst, w, value);                                  \
-    }                                                                                                              \
-    attributes void Copy##suffix(BYTE* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch,     \
-                                 int w, int h) {                                                                   \
-        if (w <= 0 || h <= 0) return;                                                                              \
-        if (w == dstPitch && w == srcPitch) return void(std::memcpy(dst, src, std::size_t(w) * std::size_t(h)));   \
-        for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) CopyRow##suffix(dst, src, w);                \
-    }                                                                                                              \
-    attributes void CopyKeyed##suffix(BYTE* dst, std::ptrdiff_t dstPitch, const BYTE* src,                         \
-                                      std::ptrdiff_t srcPitch, int w, int h, BYTE key) {                           \
-        if (w <= 0 || h <= 0) return;                                                                              \
-        if (w == dstPitch && w == srcPitch && std::int64_t(w) * h <= 0x7FFFFFFF) {                                 \
-            CopyKeyedRow##suffix(dst, src, w * h, key);                                                            \
-            return;                                                                                                \
-        }                                                                                                          \
-        for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) CopyKeyedRow##suffix(dst, src, w, key);      \
+#define QZ_BLOCK_KERNELS(suffix, attributes)                                                                          \
+    attributes void Fill##suffix(BYTE* dst, std::ptrdiff_t pitch, int w, int h, BYTE value) {                         \
+        if (w <= 0 || h <= 0) return;                                                                                 \
+        if (w == pitch) return void(std::memset(dst, value, std::size_t(w) * std::size_t(h)));                        \
+        for (int y = 0; y < h; ++y, dst += pitch) FillRow##suffix(dst, w, value);                                     \
+    }                                                                                                                 \
+    attributes void Copy##suffix(BYTE* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w, \
+                                 int h) {                                                                             \
+        if (w <= 0 || h <= 0) return;                                                                                 \
+        if (w == dstPitch && w == srcPitch) return void(std::memcpy(dst, src, std::size_t(w) * std::size_t(h)));      \
+        for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) CopyRow##suffix(dst, src, w);                   \
+    }                                                                                                                 \
+    attributes void CopyKeyed##suffix(BYTE* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch,   \
+                                      int w, int h, BYTE key) {                                                       \
+        if (w <= 0 || h <= 0) return;                                                                                 \
+        if (w == dstPitch && w == srcPitch && std::int64_t(w) * h <= 0x7FFFFFFF) {                                    \
+            CopyKeyedRow##suffix(dst, src, w* h, key);                                                                \
+            return;                                                                                                   \
+        }                                                                                                             \
+        for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) CopyKeyedRow##suffix(dst, src, w, key);         \
     }
 
 #if defined(QZ_PIXELS_X86)

@@ -37,9 +37,9 @@ bool Refused(const char* call, const void* object, HRESULT* result);
 
 // ---- call log ----
 struct Call {
-    std::string name;     // "IDirectDraw::SetCooperativeLevel"
-    std::string args;     // "0x51"
-    const void* object;   // the object called, or null
+    std::string name;    // "IDirectDraw::SetCooperativeLevel"
+    std::string args;    // "0x51"
+    const void* object;  // the object called, or null
     std::string ToString() const { return name + "(" + args + ")"; }
 };
 void StartLog();
@@ -48,8 +48,7 @@ bool Logging();
 const std::vector<Call>& Log();
 std::vector<std::string> LogNames();  // just the names, in order
 void ClearLog();
-void Record(const char* name, const void* object, const char* format = "", ...)
-    __attribute__((format(printf, 3, 4)));
+void Record(const char* name, const void* object, const char* format = "", ...) __attribute__((format(printf, 3, 4)));
 
 // ---- objects ----
 // DirectDraw objects alive now (every one made by DirectDrawCreate or a Create*

@@ -10,7 +10,7 @@ namespace seam {
 bool FakeClockRead(DWORD* now);
 bool FakeClockSleep(DWORD ms);
 bool FakeClockPeek(DWORD* now);
-}
+}  // namespace seam
 
 namespace {
 

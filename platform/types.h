@@ -34,10 +34,10 @@ using LPVOID = void*;
 // ---- handles ----------------------------------------------------------------
 // Handles are pointers to the stand-in's own objects. GDI objects share one base
 // so that every kind converts to HGDIOBJ, as the platform's handles do.
-struct Window;          // platform/user.cpp
-struct Module;          // the program's module (one instance)
-struct DeviceContext;   // platform/gdi
-struct GdiObject;       // base of fonts, brushes, pens, bitmaps
+struct Window;         // platform/user.cpp
+struct Module;         // the program's module (one instance)
+struct DeviceContext;  // platform/gdi
+struct GdiObject;      // base of fonts, brushes, pens, bitmaps
 struct FontObject;
 struct BrushObject;
 struct PenObject;
@@ -91,9 +91,7 @@ static_assert(sizeof(PALETTEENTRY) == 4);
 
 constexpr BYTE PC_RESERVED = 0x01;
 
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
-    return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
-}
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16); }
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
 constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }

@@ -84,7 +84,7 @@ struct State {
     Window* window = nullptr;  // owned
     MessageQueue queue;
     HCURSOR cursor = nullptr;
-    int cursorCount = 0;        // ShowCursor's display count
+    int cursorCount = 0;  // ShowCursor's display count
     bool polling = false;
 };
 
@@ -127,7 +127,8 @@ ClassEntry* FindClass(const char* name) {
 // The system paints a window that is moved or shown with its class's
 // background brush, on the screen, wherever the program has not drawn yet.
 void EraseBackground(const Window& w) {
-    if (const ClassEntry* c = FindClass(w.className.c_str())) desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
+    if (const ClassEntry* c = FindClass(w.className.c_str()))
+        desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
 }
 
 // Where the client area starts, in desktop coordinates.
@@ -218,8 +219,8 @@ int KeyChar(WPARAM vk, bool shift, bool ctrl, bool caps) {
     static const struct {
         WPARAM vk;
         char plain, shifted;
-    } kOem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
-                {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
+    } kOem[] = {{0xBA, ';', ':'},  {0xBB, '=', '+'}, {0xBC, ',', '<'},  {0xBD, '-', '_'},
+                {0xBE, '.', '>'},  {0xBF, '/', '?'}, {0xC0, '`', '~'},  {0xDB, '[', '{'},
                 {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}, {0xE2, '\\', '|'}};
     for (const auto& k : kOem)
         if (k.vk == vk) return shift ? k.shifted : k.plain;
@@ -272,8 +273,9 @@ bool user::ClientOrigin(HWND h, POINT* origin) {
 
 // ---- window classes -------------------------------------------------------------
 ATOM RegisterClassA(const WNDCLASSA* wc) {
-    seam::Record("RegisterClassA", nullptr, "style=%u, proc=%s, cls=%d, wnd=%d, inst=%p, icon=%p, cursor=%p, "
-                                            "brush=%p, menu=%p, class=%s",
+    seam::Record("RegisterClassA", nullptr,
+                 "style=%u, proc=%s, cls=%d, wnd=%d, inst=%p, icon=%p, cursor=%p, "
+                 "brush=%p, menu=%p, class=%s",
                  wc ? wc->style : 0u, wc && wc->lpfnWndProc ? "set" : "null", wc ? wc->cbClsExtra : 0,
                  wc ? wc->cbWndExtra : 0, wc ? static_cast<void*>(wc->hInstance) : nullptr,
                  wc ? static_cast<void*>(wc->hIcon) : nullptr, wc ? static_cast<void*>(wc->hCursor) : nullptr,
@@ -317,8 +319,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (width < 0) width = 0;
     if (height < 0) height = 0;
 
-    auto* w = new Window{c->wc.lpfnWndProc, c->name, windowName ? windowName : "", style, exStyle, width, height,
-                         instance, c->wc.hCursor};
+    auto* w = new Window{c->wc.lpfnWndProc, c->name,      windowName ? windowName : "", style, exStyle, width, height,
+                         instance,          c->wc.hCursor};
     if (!host::Current().OpenWindow(codepage::ToUtf8(windowName).c_str(), x, y, width, height)) {
         delete w;
         return nullptr;
@@ -326,9 +328,10 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     s.window = w;
     codepage::Fix();
     const RECT r = host::Current().WindowRect();
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, r.top, r.left, LONG(style),
-                     windowName, c->name.c_str(), exStyle};
-    if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) || Send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    CREATESTRUCTA cs{param, instance, menu,        parent,     height,          width,
+                     r.top, r.left,   LONG(style), windowName, c->name.c_str(), exStyle};
+    if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
+        Send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(w);
         return nullptr;
     }
@@ -501,9 +504,7 @@ LRESULT DefWindowProcA(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Live(h);
     switch (message) {
         case WM_NCCREATE: return TRUE;
-        case WM_CLOSE:
-            DestroyWindow(h);
-            return 0;
+        case WM_CLOSE: DestroyWindow(h); return 0;
         case WM_SYSKEYDOWN:
             // Alt+F4 asks to close the window.
             if (wParam == VK_F4 && (lParam & KF_ALTDOWN)) Send(w, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -111,14 +111,12 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 
 // Key message lParam bits: repeat count in bits 0-15, scan code in 16-23.
 constexpr LPARAM KF_EXTENDED = LPARAM(1) << 24;
-constexpr LPARAM KF_ALTDOWN = LPARAM(1) << 29;   // context code: Alt held
-constexpr LPARAM KF_REPEAT = LPARAM(1) << 30;    // previous state: was down
-constexpr LPARAM KF_UP = LPARAM(1) << 31;        // transition: being released
+constexpr LPARAM KF_ALTDOWN = LPARAM(1) << 29;  // context code: Alt held
+constexpr LPARAM KF_REPEAT = LPARAM(1) << 30;   // previous state: was down
+constexpr LPARAM KF_UP = LPARAM(1) << 31;       // transition: being released
 
 // Two 16-bit halves of an lParam (positions are signed).
-constexpr LPARAM MAKELPARAM(int low, int high) {
-    return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
-}
+constexpr LPARAM MAKELPARAM(int low, int high) { return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16)); }
 constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
 constexpr int GET_X_LPARAM(LPARAM v) { return int(std::int16_t(LOWORD(std::uintptr_t(v)))); }
@@ -208,8 +206,8 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wc);
 // Null when the class is unknown, when the host cannot open a window, when a
 // window already exists (the stand-in has one) or when WM_NCCREATE / WM_CREATE
 // refuse.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);  // sends WM_DESTROY, then WM_NCDESTROY

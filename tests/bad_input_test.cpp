@@ -67,7 +67,8 @@ std::vector<BYTE> ReadBytes(const std::string& path) {
 std::string WriteTemp(const std::string& name, const std::vector<BYTE>& bytes) {
     const std::string path = ::testing::TempDir() + "qz_bad_" + name;
     std::remove(path.c_str());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -87,7 +88,8 @@ void GiveUpRoot() {
 std::vector<BYTE> SurfacePixels(SurfaceId id) {
     const IDirectDrawSurface* s = surfaces[id];
     std::vector<BYTE> out;
-    for (int y = 0; y < s->height(); ++y) out.insert(out.end(), s->bits() + y * s->pitch(), s->bits() + y * s->pitch() + s->width());
+    for (int y = 0; y < s->height(); ++y)
+        out.insert(out.end(), s->bits() + y * s->pitch(), s->bits() + y * s->pitch() + s->width());
     return out;
 }
 
@@ -123,15 +125,16 @@ struct World {
 
     static std::vector<std::int64_t> Fields() {
         const Screen& s = screen;
-        std::vector<std::int64_t> f = {s.bounds.left, s.bounds.top, s.bounds.right, s.bounds.bottom,
-                                       s.surfaceCount, s.clipLeft, s.clipTop, s.clipRight, s.clipBottom,
-                                       s.width, s.height, s.fullScreen, windowOffsetX, windowOffsetY};
+        std::vector<std::int64_t> f = {s.bounds.left, s.bounds.top, s.bounds.right, s.bounds.bottom, s.surfaceCount,
+                                       s.clipLeft,    s.clipTop,    s.clipRight,    s.clipBottom,    s.width,
+                                       s.height,      s.fullScreen, windowOffsetX,  windowOffsetY};
         const DWORD* clear = reinterpret_cast<const DWORD*>(&s.clearFx);
         f.insert(f.end(), clear, clear + sizeof s.clearFx / sizeof(DWORD));
-        for (const void* p : {static_cast<const void*>(ddraw), static_cast<const void*>(palette),
-                              static_cast<const void*>(clipper)})
+        for (const void* p :
+             {static_cast<const void*>(ddraw), static_cast<const void*>(palette), static_cast<const void*>(clipper)})
             f.push_back(std::int64_t(reinterpret_cast<std::uintptr_t>(p)));
-        for (IDirectDrawSurface* surface : surfaces) f.push_back(std::int64_t(reinterpret_cast<std::uintptr_t>(surface)));
+        for (IDirectDrawSurface* surface : surfaces)
+            f.push_back(std::int64_t(reinterpret_cast<std::uintptr_t>(surface)));
         return f;
     }
     static World Take() {
@@ -149,15 +152,19 @@ struct World {
             const std::vector<BYTE> now = SurfacePixels(id);
             for (size_t i = 0; i < now.size(); ++i)
                 if (now[i] != pixels[id][i] && !allowed.Has(id, std::int64_t(i % kWidth), std::int64_t(i / kWidth)))
-                    return ::testing::AssertionFailure() << "pixel (" << i % kWidth << ", " << i / kWidth
-                                                         << ") of surface " << id << " changed";
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << i % kWidth << ", " << i / kWidth << ") of surface " << id << " changed";
         }
         PALETTEENTRY shownNow[256];
         palette->GetEntries(0, 0, 256, shownNow);
-        if (std::memcmp(master, masterPalette, sizeof master) != 0) return ::testing::AssertionFailure() << "masterPalette changed";
-        if (std::memcmp(work, workPalette, sizeof work) != 0) return ::testing::AssertionFailure() << "workPalette changed";
-        if (std::memcmp(shown, shownNow, sizeof shown) != 0) return ::testing::AssertionFailure() << "display palette changed";
-        if (fields != Fields()) return ::testing::AssertionFailure() << "the screen's fields or the display globals changed";
+        if (std::memcmp(master, masterPalette, sizeof master) != 0)
+            return ::testing::AssertionFailure() << "masterPalette changed";
+        if (std::memcmp(work, workPalette, sizeof work) != 0)
+            return ::testing::AssertionFailure() << "workPalette changed";
+        if (std::memcmp(shown, shownNow, sizeof shown) != 0)
+            return ::testing::AssertionFailure() << "display palette changed";
+        if (fields != Fields())
+            return ::testing::AssertionFailure() << "the screen's fields or the display globals changed";
         return ::testing::AssertionSuccess();
     }
 };
@@ -191,7 +198,8 @@ protected:
         pal.Reset();
         for (SurfaceId id = 0; id < kCount; ++id) {
             for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x) SetPixel(id, x, y, BYTE((x + 3 * y + 40 * id) % 7 == 0 ? 0 : x ^ y ^ id));
+                for (int x = 0; x < kWidth; ++x)
+                    SetPixel(id, x, y, BYTE((x + 3 * y + 40 * id) % 7 == 0 ? 0 : x ^ y ^ id));
             DDCOLORKEY key{0, 0};
             if (id > 0) surfaces[id]->SetColorKey(DDCKEY_SRCBLT, &key);
         }
@@ -235,8 +243,16 @@ TEST_F(BadInput, FilesThatCannotBeLoadedEndTheProgramWithTheirName) {
         {"a directory", ::testing::TempDir(), false},
         {"a named pipe with no writer", fifo, false},
         {"unreadable", unreadable, false},
-        {"huge dimensions", WriteTemp("huge.bmp", with([](auto& d) { Put32(d, 18, 100000); Put32(d, 22, 100000); })), true},
-        {"too many pixels", WriteTemp("area.bmp", with([](auto& d) { Put32(d, 18, 16384); Put32(d, 22, 16384); })), true},
+        {"huge dimensions", WriteTemp("huge.bmp", with([](auto& d) {
+                                          Put32(d, 18, 100000);
+                                          Put32(d, 22, 100000);
+                                      })),
+         true},
+        {"too many pixels", WriteTemp("area.bmp", with([](auto& d) {
+                                          Put32(d, 18, 16384);
+                                          Put32(d, 22, 16384);
+                                      })),
+         true},
         {"malformed", WriteTemp("malformed.bmp", with([](auto& d) { Put32(d, 30, 9); })), true},
     };
     for (const Case& c : cases) {
@@ -302,7 +318,11 @@ TEST_F(BadInput, IdsOutsideTheTableOrWithoutASurfaceDoNothing) {
         const char* name;
         std::function<void(SurfaceId)> run;
     } ops[] = {
-        {"Lock, Unlock", [](SurfaceId id) { screen.Lock(id); screen.Unlock(id); }},
+        {"Lock, Unlock",
+         [](SurfaceId id) {
+             screen.Lock(id);
+             screen.Unlock(id);
+         }},
         {"Clear", [](SurfaceId id) { screen.Clear(id); }},
         {"Fill", [](SurfaceId id) { screen.Fill(id, 7); }},
         {"FillRect", [](SurfaceId id) { screen.FillRect(id, 0, 0, 10, 10, 7); }},
@@ -310,7 +330,8 @@ TEST_F(BadInput, IdsOutsideTheTableOrWithoutASurfaceDoNothing) {
         {"ClearRect", [](SurfaceId id) { screen.ClearRect(id, 0, 0, 10, 10); }},
         {"FrameRect", [](SurfaceId id) { screen.FrameRect(id, 0, 0, 10, 10, 7); }},
         {"PutText", [](SurfaceId id) { screen.PutText(id, 0, 0, "FPS 0"); }},
-        {"PutFontText", [](SurfaceId id) {
+        {"PutFontText",
+         [](SurfaceId id) {
              screen.PutFontText(0, 0, 0, 0, "FPS 0", 16, 0, 400, 2, RGB(255, 255, 255), 0, "", 128, id, 0);
          }},
         {"DrawCircle", [](SurfaceId id) { screen.DrawCircle(id, 50, 50, 20, 7); }},
@@ -318,8 +339,16 @@ TEST_F(BadInput, IdsOutsideTheTableOrWithoutASurfaceDoNothing) {
         {"PutTileText", [](SurfaceId id) { screen.PutTileText(id, 0, 0, "3.14", 0x10); }},
         {"BltFast to", [](SurfaceId id) { screen.BltFast(0, 0, 0, 0, 10, 10, id, 2, 0x10); }},
         {"BltFast from", [](SurfaceId id) { screen.BltFast(0, 0, 0, 0, 10, 10, 2, id, 0x10); }},
-        {"Blt to", [](SurfaceId id) { RECT r{0, 0, 10, 10}; screen.Blt(0, 0, &r, id, 2, 0x10); }},
-        {"Blt from", [](SurfaceId id) { RECT r{0, 0, 10, 10}; screen.Blt(0, 0, &r, 2, id, 0x10); }},
+        {"Blt to",
+         [](SurfaceId id) {
+             RECT r{0, 0, 10, 10};
+             screen.Blt(0, 0, &r, id, 2, 0x10);
+         }},
+        {"Blt from",
+         [](SurfaceId id) {
+             RECT r{0, 0, 10, 10};
+             screen.Blt(0, 0, &r, 2, id, 0x10);
+         }},
         {"BltClipped to", [](SurfaceId id) { screen.BltClipped(0, 0, 0, 0, 10, 10, id, 2, 0x11); }},
         {"BltClipped from", [](SurfaceId id) { screen.BltClipped(0, 0, 0, 0, 10, 10, 2, id, 0x11); }},
         {"RotateCopy to", [](SurfaceId id) { screen.RotateCopy(0, 0, 0, 0, 10, 10, 45, id, 2); }},
@@ -332,7 +361,9 @@ TEST_F(BadInput, IdsOutsideTheTableOrWithoutASurfaceDoNothing) {
         {"MosaicCopy from", [](SurfaceId id) { screen.MosaicCopy(0, 0, 0, 0, 10, 10, 2, id, 3); }},
     };
     for (const Op& op : ops)
-        for (SurfaceId id : badIds) Expect(std::string(op.name) + " id " + std::to_string(id), [&] { op.run(id); }, kNothing);
+        for (SurfaceId id : badIds)
+            Expect(
+                std::string(op.name) + " id " + std::to_string(id), [&] { op.run(id); }, kNothing);
 }
 
 // ---- rectangles ----
@@ -365,10 +396,12 @@ TEST_F(BadInput, BadRectanglesDrawNothingOutsideTheirSurfaceAndClip) {
             {"FillRectIndex", [&] { screen.FillRectIndex(2, x, y, w, h, 7); }, kNothing},
             {"ClearRect", [&] { screen.ClearRect(2, x, y, w, h); }, kNothing},
             {"BltFast", [&] { screen.BltFast(x, y, x, y, w, h, 2, 3, 0x10); }, kNothing},
-            {"Blt", [&] {
+            {"Blt",
+             [&] {
                  RECT s{x, y, LONG(std::int64_t(x) + w), LONG(std::int64_t(y) + h)};  // wrapped as 32 bits
                  screen.Blt(x, y, &s, 2, 3, 0x10);
-             }, kNothing},
+             },
+             kNothing},
             {"FrameRect", [&] { screen.FrameRect(2, x, y, w, h, 7); }, Clip(block)},
             {"BltClipped", [&] { screen.BltClipped(x, y, x, y, w, h, 2, 3, 0x11); }, Clip(block)},
             {"RotateCopy", [&] { screen.RotateCopy(x, y, x, y, w, h, 30, 2, 3); }, Whole(2).And(0, 0, 639, 479)},
@@ -396,11 +429,14 @@ TEST_F(BadInput, BadClipRectanglesKeepClippedDrawingInside) {
     for (const ClipRect& c : clips) {
         screen.SetClipRect(c.left, c.top, c.right, c.bottom);
         const Region anywhere = c.drawsNothing ? kNothing : Whole(2);
-        Expect(std::string("BltClipped, ") + c.kind, [] { screen.BltClipped(-50, -50, 0, 0, 700, 600, 2, 3, 0x10); },
-               anywhere);
-        Expect(std::string("FrameRect, ") + c.kind, [] { screen.FrameRect(2, -50, -50, 700, 600, 7); }, anywhere);
-        Expect(std::string("WaveBlt, ") + c.kind,
-               [] { screen.WaveBlt(-50, -50, 0, 0, 700, 600, 2, 3, 0x10, 0, 3, 40); }, anywhere);
+        Expect(
+            std::string("BltClipped, ") + c.kind, [] { screen.BltClipped(-50, -50, 0, 0, 700, 600, 2, 3, 0x10); },
+            anywhere);
+        Expect(
+            std::string("FrameRect, ") + c.kind, [] { screen.FrameRect(2, -50, -50, 700, 600, 7); }, anywhere);
+        Expect(
+            std::string("WaveBlt, ") + c.kind, [] { screen.WaveBlt(-50, -50, 0, 0, 700, 600, 2, 3, 0x10, 0, 3, 40); },
+            anywhere);
     }
 }
 
@@ -426,13 +462,16 @@ TEST_F(BadInput, EffectParametersAtTheirExtremes) {
         {"MosaicCopy cell INT_MIN", [] { screen.MosaicCopy(100, 100, 0, 0, 64, 48, 2, 3, INT_MIN); }, kNothing},
         {"MosaicCopy cell INT_MAX", [] { screen.MosaicCopy(100, 100, 0, 0, 64, 48, 2, 3, INT_MAX); }, block},
         {"BltFast flags 0xFFFFFFFF", [] { screen.BltFast(100, 100, 0, 0, 64, 48, 2, 3, 0xFFFFFFFF); }, block},
-        {"PutTileText flags -128", [] { screen.PutTileText(2, 100, 100, "ABC", INT8_MIN); }, Block(2, 100, 100, 48, 16)},
+        {"PutTileText flags -128", [] { screen.PutTileText(2, 100, 100, "ABC", INT8_MIN); },
+         Block(2, 100, 100, 48, 16)},
         {"DrawCircle radius INT_MAX", [] { screen.DrawCircle(2, 100, 100, INT_MAX, 7); }, Whole(2)},
         {"DrawCircle radius INT_MIN", [] { screen.DrawCircle(2, 100, 100, INT_MIN, 7); }, Whole(2)},
         {"DrawCircle centre INT_MIN, INT_MAX", [] { screen.DrawCircle(2, INT_MIN, INT_MAX, 1000, 7); }, Whole(2)},
-        {"DrawCircle colour -1, 256, INT_MIN", [] {
+        {"DrawCircle colour -1, 256, INT_MIN",
+         [] {
              for (int c : {-1, 256, INT_MIN}) screen.DrawCircle(2, 100, 100, 10, c);
-         }, Whole(2)},
+         },
+         Whole(2)},
     };
     for (const Case& c : cases) Expect(c.name, c.run, c.allowed);
 
@@ -442,19 +481,24 @@ TEST_F(BadInput, EffectParametersAtTheirExtremes) {
     for (float v : {nan, inf, -inf, FLT_MAX, -FLT_MAX, FLT_TRUE_MIN, -0.0f}) {
         const bool finite = std::isfinite(v);
         const std::string name = " " + std::to_string(v);
-        Expect("WaveBlt phase" + name, [&] { screen.WaveBlt(100, 100, 0, 0, 64, 48, 2, 3, 0x10, v, 3, 10); },
-               finite ? waveColumns : kNothing);
-        Expect("WaveBlt frequency" + name, [&] { screen.WaveBlt(100, 100, 0, 0, 64, 48, 2, 3, 0x10, 5, v, 10); },
-               finite ? waveColumns : kNothing);
-        Expect("WaveBlt amplitude" + name, [&] { screen.WaveBlt(100, 100, 0, 0, 64, 48, 2, 3, 0x10, 5, 3, v); },
-               finite ? waveColumns : kNothing);
+        Expect(
+            "WaveBlt phase" + name, [&] { screen.WaveBlt(100, 100, 0, 0, 64, 48, 2, 3, 0x10, v, 3, 10); },
+            finite ? waveColumns : kNothing);
+        Expect(
+            "WaveBlt frequency" + name, [&] { screen.WaveBlt(100, 100, 0, 0, 64, 48, 2, 3, 0x10, 5, v, 10); },
+            finite ? waveColumns : kNothing);
+        Expect(
+            "WaveBlt amplitude" + name, [&] { screen.WaveBlt(100, 100, 0, 0, 64, 48, 2, 3, 0x10, 5, 3, v); },
+            finite ? waveColumns : kNothing);
     }
     // Every row of a tall wave, whichever way the amplitude throws it.
     for (float amplitude : {0.0f, 1.0e6f, FLT_MAX}) {
-        Expect("WaveBlt of INT_MAX rows from INT_MIN, amplitude " + std::to_string(amplitude),
-               [&] { screen.WaveBlt(100, INT_MIN, 0, 0, 64, INT_MAX, 2, 3, 0x10, 1, 0, amplitude); }, waveColumns);
-        Expect("WaveBlt of INT_MAX rows from 0, amplitude " + std::to_string(amplitude),
-               [&] { screen.WaveBlt(100, 0, 0, 0, 64, INT_MAX, 2, 3, 0x10, 1, 0, amplitude); }, waveColumns);
+        Expect(
+            "WaveBlt of INT_MAX rows from INT_MIN, amplitude " + std::to_string(amplitude),
+            [&] { screen.WaveBlt(100, INT_MIN, 0, 0, 64, INT_MAX, 2, 3, 0x10, 1, 0, amplitude); }, waveColumns);
+        Expect(
+            "WaveBlt of INT_MAX rows from 0, amplitude " + std::to_string(amplitude),
+            [&] { screen.WaveBlt(100, 0, 0, 0, 64, INT_MAX, 2, 3, 0x10, 1, 0, amplitude); }, waveColumns);
     }
 }
 
@@ -465,8 +509,8 @@ TEST_F(BadInput, FontArgumentsAtTheirExtremes) {
         std::string face = "IPAGothic";
     };
     auto draw = [](const Args& a) {
-        screen.PutFontText(a.x, a.y, a.centreX, a.centreY, "\x82\xe0\x82\xaf FPS", a.height, a.width, a.weight, a.shadow,
-                           RGB(255, 255, 0), a.italic, a.face.c_str(), a.charSet, 2, a.escapement);
+        screen.PutFontText(a.x, a.y, a.centreX, a.centreY, "\x82\xe0\x82\xaf FPS", a.height, a.width, a.weight,
+                           a.shadow, RGB(255, 255, 0), a.italic, a.face.c_str(), a.charSet, 2, a.escapement);
     };
     struct Case {
         const char* name;
@@ -485,8 +529,16 @@ TEST_F(BadInput, FontArgumentsAtTheirExtremes) {
         {"character set INT_MAX", [](Args& a) { a.charSet = INT_MAX; }},
         {"position INT_MIN", [](Args& a) { a.x = a.y = INT_MIN; }},
         {"position INT_MAX", [](Args& a) { a.x = a.y = INT_MAX; }},
-        {"centred on INT_MIN", [](Args& a) { a.x = a.y = -1; a.centreX = a.centreY = INT_MIN; }},
-        {"centred on INT_MAX", [](Args& a) { a.x = a.y = -1; a.centreX = a.centreY = INT_MAX; }},
+        {"centred on INT_MIN",
+         [](Args& a) {
+             a.x = a.y = -1;
+             a.centreX = a.centreY = INT_MIN;
+         }},
+        {"centred on INT_MAX",
+         [](Args& a) {
+             a.x = a.y = -1;
+             a.centreX = a.centreY = INT_MAX;
+         }},
         {"empty face name", [](Args& a) { a.face = ""; }},
         {"face name of 100 kB", [](Args& a) { a.face.assign(100000, 'F'); }},
         {"face name ending in a lead byte", [](Args& a) { a.face = "IPA\x82"; }},
@@ -495,7 +547,8 @@ TEST_F(BadInput, FontArgumentsAtTheirExtremes) {
     for (const Case& c : drawn) {
         Args a;
         c.change(a);
-        Expect(c.name, [&] { draw(a); }, Whole(2));
+        Expect(
+            c.name, [&] { draw(a); }, Whole(2));
     }
     // A weight outside 0..1000 makes no font: the program ends with "font".
     for (std::int32_t weight : {-1, 1001, INT_MIN, INT_MAX}) {
@@ -566,18 +619,24 @@ TEST_F(BadInput, TextsOfEveryShapeDrawOnlyOnTheirSurface) {
     };
     for (const Text& t : texts) {
         const char* text = t.bytes.c_str();
-        Expect(std::string("PutText, ") + t.kind, [&] { screen.PutText(2, 5, 5, text); }, Whole(2));
-        Expect(std::string("PutText at INT_MIN, ") + t.kind, [&] { screen.PutText(2, INT_MIN, INT_MIN, text); }, Whole(2));
-        Expect(std::string("PutFontText, ") + t.kind, [&] {
-            screen.PutFontText(-1, -1, 320, 240, text, -24, 0, 700, 2, RGB(255, 0, 0), 0, "", 128, 2, 0);
-            EXPECT_GE(screen.textWidth, 0);
-            EXPECT_GE(screen.textHeight, 0);
-        }, Whole(2));
-        Expect(std::string("PutFontText turned, ") + t.kind, [&] {
-            screen.PutFontText(5, 400, 0, 0, text, 20, 0, 400, 1, RGB(0, 255, 0), 1, "", 0, 2, 450);
-        }, Whole(2));
-        Expect(std::string("PutTileText, ") + t.kind, [&] { screen.PutTileText(2, -1, 100, text, 0x11); },
-               Block(2, INT_MIN, 100, std::int64_t(1) << 33, 16));
+        Expect(
+            std::string("PutText, ") + t.kind, [&] { screen.PutText(2, 5, 5, text); }, Whole(2));
+        Expect(
+            std::string("PutText at INT_MIN, ") + t.kind, [&] { screen.PutText(2, INT_MIN, INT_MIN, text); }, Whole(2));
+        Expect(
+            std::string("PutFontText, ") + t.kind,
+            [&] {
+                screen.PutFontText(-1, -1, 320, 240, text, -24, 0, 700, 2, RGB(255, 0, 0), 0, "", 128, 2, 0);
+                EXPECT_GE(screen.textWidth, 0);
+                EXPECT_GE(screen.textHeight, 0);
+            },
+            Whole(2));
+        Expect(
+            std::string("PutFontText turned, ") + t.kind,
+            [&] { screen.PutFontText(5, 400, 0, 0, text, 20, 0, 400, 1, RGB(0, 255, 0), 1, "", 0, 2, 450); }, Whole(2));
+        Expect(
+            std::string("PutTileText, ") + t.kind, [&] { screen.PutTileText(2, -1, 100, text, 0x11); },
+            Block(2, INT_MIN, 100, std::int64_t(1) << 33, 16));
     }
     // A message of bad bytes is still shown, its bad bytes as replacement
     // characters, and the program still ends with status 1.

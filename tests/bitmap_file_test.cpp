@@ -21,10 +21,9 @@ namespace {
 // at 21, everything else a brown that no fixture uses.
 void FixturePalette(PALETTEENTRY* p) {
     static const BYTE colours[21][3] = {
-        {0, 0, 0},       {255, 0, 0},   {0, 255, 0},    {0, 0, 255},    {255, 255, 255}, {255, 255, 0},
-        {0, 255, 255},   {255, 0, 255}, {85, 0, 0},     {0, 85, 0},     {0, 0, 85},      {170, 0, 0},
-        {0, 170, 0},     {0, 0, 170},   {85, 85, 85},   {170, 170, 170}, {255, 85, 0},   {0, 85, 255},
-        {85, 255, 170},  {170, 85, 255}, {255, 170, 85},
+        {0, 0, 0},     {255, 0, 0},     {0, 255, 0},  {0, 0, 255},  {255, 255, 255}, {255, 255, 0},  {0, 255, 255},
+        {255, 0, 255}, {85, 0, 0},      {0, 85, 0},   {0, 0, 85},   {170, 0, 0},     {0, 170, 0},    {0, 0, 170},
+        {85, 85, 85},  {170, 170, 170}, {255, 85, 0}, {0, 85, 255}, {85, 255, 170},  {170, 85, 255}, {255, 170, 85},
     };
     for (int i = 0; i < 256; ++i) p[i] = {128, 64, 32, 0};
     for (int k = 1; k <= 20; ++k) p[k] = {colours[k][0], colours[k][1], colours[k][2], 0};
@@ -38,7 +37,8 @@ std::vector<BYTE> Read(const std::string& path) {
 
 std::string Write(const std::string& name, const std::vector<BYTE>& bytes) {
     const std::string path = ::testing::TempDir() + "qz_" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -58,7 +58,7 @@ const std::vector<BYTE> kMany = [] {  // 5 x 4: colour 1 + y * 5 + x
     for (int k = 1; k <= 20; ++k) v.push_back(BYTE(k));
     return v;
 }();
-const std::vector<BYTE> kFew = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3};  // 5 x 3
+const std::vector<BYTE> kFew = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6, 1, 2, 3};                    // 5 x 3
 const std::vector<BYTE> kMono = {21, 4, 21, 4, 21, 4, 21, 4, 4, 4, 21, 21, 4, 4, 21, 4, 4, 21};  // 9 x 2
 
 // The same file with its rows stored top down.
@@ -67,7 +67,8 @@ std::vector<BYTE> TopDown(const std::vector<BYTE>& file) {
     const int width = int(U32(file, 18)), height = int(U32(file, 22)), bits = file[28];
     const size_t stride = size_t((width * bits + 31) / 32 * 4), at = U32(file, 10);
     for (int y = 0; y < height; ++y)
-        std::copy_n(file.begin() + long(at + size_t(height - 1 - y) * stride), stride, out.begin() + long(at + size_t(y) * stride));
+        std::copy_n(file.begin() + long(at + size_t(height - 1 - y) * stride), stride,
+                    out.begin() + long(at + size_t(y) * stride));
     Put32(out, 22, std::uint32_t(-height));
     return out;
 }
@@ -81,7 +82,8 @@ std::vector<BYTE> Rle4(const std::vector<BYTE>& file) {
         const size_t before = out.size();
         out.push_back(0);
         out.push_back(BYTE(width));
-        out.insert(out.end(), file.begin() + long(at + size_t(y) * stride), file.begin() + long(at + size_t(y) * stride) + (width + 1) / 2);
+        out.insert(out.end(), file.begin() + long(at + size_t(y) * stride),
+                   file.begin() + long(at + size_t(y) * stride) + (width + 1) / 2);
         if ((out.size() - before) % 2) out.push_back(0);
         out.push_back(0);
         out.push_back(0);  // end of line
@@ -160,9 +162,11 @@ TEST_F(BitmapFile, BlockCopyIsClippedToSurfaceAndBitmap) {
     seam::StartLog();
     // Rows 1..2, columns 1..3 of the file; row 1 and column 3 fall off the surface.
     screen.LoadBitmapFile(path.c_str(), 3, 2, 318, -1, 1, 1, 2);
-    const std::vector<std::string> expected = {
-        "LoadImageA", "CreateCompatibleDC", "SelectObject", "IDirectDrawSurface::GetDC", "BitBlt",
-        "IDirectDrawSurface::ReleaseDC", "SelectObject", "DeleteDC", "DeleteObject"};
+    const std::vector<std::string> expected = {"LoadImageA",   "CreateCompatibleDC",
+                                               "SelectObject", "IDirectDrawSurface::GetDC",
+                                               "BitBlt",       "IDirectDrawSurface::ReleaseDC",
+                                               "SelectObject", "DeleteDC",
+                                               "DeleteObject"};
     std::vector<std::string> names;
     for (const auto& n : seam::LogNames())
         if (n != "IDirectDrawSurface::Unlock" && n != "IDirectDrawSurface::Lock") names.push_back(n);
@@ -208,7 +212,8 @@ std::string Hex(const std::string& s) {
 TEST_F(BitmapFile, MissingFileEndsTheProgramWithTheMessage) {
     OpenDisplay();
     // "%s ファイルが見つかりません"
-    const std::string suffix = " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+    const std::string suffix =
+        " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
     EXPECT_EXIT(
         {
             DumpMessageAtExit();
@@ -223,7 +228,8 @@ TEST_F(BitmapFile, MissingFileEndsTheProgramWithTheMessage) {
             DumpMessageAtExit();
             screen.LoadBitmapFile(longPath.c_str(), 1, 1, 0, 0, 0, 0, 2);
         },
-        ::testing::ExitedWithCode(1), "fpsText=" + Hex("..." + longPath.substr(longPath.size() - 227) + suffix) + "\\.");
+        ::testing::ExitedWithCode(1),
+        "fpsText=" + Hex("..." + longPath.substr(longPath.size() - 227) + suffix) + "\\.");
     // Both file loaders cut a path of double-byte characters between two of
     // them, never inside one.
     std::string japanese = "/nonexistent/x";
@@ -270,7 +276,11 @@ TEST_F(BitmapFile, BrokenFilesFailCleanly) {
         {"height 0", with(rgb, [](auto& d) { Put32(d, 22, 0); })},
         {"height INT_MIN", with(rgb, [](auto& d) { Put32(d, 22, 0x80000000u); })},
         {"absurd width", with(rgb, [](auto& d) { Put32(d, 18, 1000000000); })},
-        {"absurd area", with(rgb, [](auto& d) { Put32(d, 18, 16384); Put32(d, 22, 16384); })},
+        {"absurd area", with(rgb,
+                             [](auto& d) {
+                                 Put32(d, 18, 16384);
+                                 Put32(d, 22, 16384);
+                             })},
         {"two planes", with(rgb, [](auto& d) { Put16(d, 26, 2); })},
         {"7 bits", with(rgb, [](auto& d) { Put16(d, 28, 7); })},
         {"unknown compression", with(rgb, [](auto& d) { Put32(d, 30, 9); })},
@@ -285,31 +295,47 @@ TEST_F(BitmapFile, BrokenFilesFailCleanly) {
         {"JPEG inside", with(rgb, [](auto& d) { Put32(d, 30, 4); })},
         {"bit fields at 24 bits", with(rgb, [](auto& d) { Put32(d, 30, 3); })},
         {"bit fields at 8 bits", with(pal, [](auto& d) { Put32(d, 30, 3); })},
-        {"2-bit table of 5 colours", with(pal, [](auto& d) { Put16(d, 28, 2); Put32(d, 46, 5); })},
-        {"mask with a gap", with(argb, [](auto& d) { Put32(d, 54, 0x00F0F000); Put32(d, 58, 0x0000000F); })},
+        {"2-bit table of 5 colours", with(pal,
+                                          [](auto& d) {
+                                              Put16(d, 28, 2);
+                                              Put32(d, 46, 5);
+                                          })},
+        {"mask with a gap", with(argb,
+                                 [](auto& d) {
+                                     Put32(d, 54, 0x00F0F000);
+                                     Put32(d, 58, 0x0000000F);
+                                 })},
         {"overlapping masks", with(argb, [](auto& d) { Put32(d, 58, 0x00FFFF00); })},
         {"16-bit mask past 16 bits", with(rgb565, [](auto& d) { Put32(d, 54, 0x1F0000); })},
         {"masks past the end of the file", std::vector<BYTE>(rgb565.begin(), rgb565.begin() + 60)},
         {"OS/2 Huffman", with(os2_64, [](auto& d) { Put32(d, 30, 3); })},
-        {"OS/2 RLE24", with(os2_64, [](auto& d) { Put16(d, 28, 24); Put32(d, 30, 4); })},
-        {"RLE8 stopping inside an absolute run", with(rle, [](auto& d) {
-             const size_t at = U32(d, 10);
-             d.resize(at);
-             for (BYTE b : {0, 5, 1, 2}) d.push_back(b);
-             Put32(d, 2, std::uint32_t(d.size()));
-         })},
-        {"RLE run past the row", with(rle, [](auto& d) {
-             const size_t at = U32(d, 10);
-             d.resize(at);
-             for (BYTE b : {200, 7, 0, 0, 255, 1, 0, 1}) d.push_back(b);
-             Put32(d, 2, std::uint32_t(d.size()));
-         })},
-        {"RLE delta past the end", with(rle, [](auto& d) {
-             const size_t at = U32(d, 10);
-             d.resize(at);
-             for (BYTE b : {0, 2, 255, 255, 3, 9, 0, 2, 255, 255, 3, 9, 0, 1}) d.push_back(b);
-             Put32(d, 2, std::uint32_t(d.size()));
-         })},
+        {"OS/2 RLE24", with(os2_64,
+                            [](auto& d) {
+                                Put16(d, 28, 24);
+                                Put32(d, 30, 4);
+                            })},
+        {"RLE8 stopping inside an absolute run", with(rle,
+                                                      [](auto& d) {
+                                                          const size_t at = U32(d, 10);
+                                                          d.resize(at);
+                                                          for (BYTE b : {0, 5, 1, 2}) d.push_back(b);
+                                                          Put32(d, 2, std::uint32_t(d.size()));
+                                                      })},
+        {"RLE run past the row", with(rle,
+                                      [](auto& d) {
+                                          const size_t at = U32(d, 10);
+                                          d.resize(at);
+                                          for (BYTE b : {200, 7, 0, 0, 255, 1, 0, 1}) d.push_back(b);
+                                          Put32(d, 2, std::uint32_t(d.size()));
+                                      })},
+        {"RLE delta past the end", with(rle,
+                                        [](auto& d) {
+                                            const size_t at = U32(d, 10);
+                                            d.resize(at);
+                                            for (BYTE b : {0, 2, 255, 255, 3, 9, 0, 2, 255, 255, 3, 9, 0, 1})
+                                                d.push_back(b);
+                                            Put32(d, 2, std::uint32_t(d.size()));
+                                        })},
     };
     for (const auto& c : cases) {
         const std::string path = Write("broken.bmp", c.file);
@@ -326,7 +352,7 @@ TEST_F(BitmapFile, BrokenFilesFailCleanly) {
     EXPECT_EQ(LoadImageA(nullptr, ::testing::TempDir().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, nullptr, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), 1, 0, 0, LR_LOADFROMFILE), nullptr);  // an icon
-    EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);  // a resource
+    EXPECT_EQ(LoadImageA(nullptr, DataPath("bmp/mono1.bmp").c_str(), IMAGE_BITMAP, 0, 0, 0), nullptr);     // a resource
 }
 
 // Every variant of tests/data/bmp/variants (variants.py): 1/2/4/8-bit tables,
@@ -354,7 +380,8 @@ TEST_F(BitmapFile, VariantsDecodeToTheColoursOfAnIndependentDecoder) {
         const std::string bmp = name.rfind("../", 0) == 0 ? "bmp/" + base + ".bmp" : "bmp/variants/" + base + ".bmp";
         const std::vector<BYTE> rgb = Read(DataPath("bmp/variants/" + base + ".rgb"));
         ASSERT_EQ(rgb.size(), size_t(width) * size_t(height) * 3) << name;
-        auto* bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, DataPath(bmp).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        auto* bitmap =
+            static_cast<HBITMAP>(LoadImageA(nullptr, DataPath(bmp).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
         ASSERT_NE(bitmap, nullptr) << name;
         ASSERT_EQ(bitmap->width, width) << name;
         ASSERT_EQ(bitmap->height, height) << name;
@@ -397,13 +424,34 @@ TEST(BmpDecode, ChannelsWidenByRepeatingTheirBitsAndNarrowByRounding) {
         int bits;
         BYTE expected;
     } cases[] = {
-        {1, 1, 255},   {0, 1, 0},    {2, 2, 170},   {1, 3, 36},     {15, 4, 255},  {8, 4, 136},
-        {31, 5, 255},  {3, 5, 24},   {16, 5, 132},  {63, 6, 255},   {33, 6, 134},  {127, 7, 255},
-        {200, 8, 200}, {511, 9, 255}, {1, 9, 0},    {3, 9, 1},      {1023, 10, 255}, {512, 10, 128},
-        {2047, 11, 255}, {4095, 12, 255}, {0x8080, 16, 128}, {0xFFFF, 16, 255}, {0xFFFFFFFF, 32, 255},
-        {0x7FFFFFFF, 32, 127}, {0x80000000u, 32, 128},
+        {1, 1, 255},
+        {0, 1, 0},
+        {2, 2, 170},
+        {1, 3, 36},
+        {15, 4, 255},
+        {8, 4, 136},
+        {31, 5, 255},
+        {3, 5, 24},
+        {16, 5, 132},
+        {63, 6, 255},
+        {33, 6, 134},
+        {127, 7, 255},
+        {200, 8, 200},
+        {511, 9, 255},
+        {1, 9, 0},
+        {3, 9, 1},
+        {1023, 10, 255},
+        {512, 10, 128},
+        {2047, 11, 255},
+        {4095, 12, 255},
+        {0x8080, 16, 128},
+        {0xFFFF, 16, 255},
+        {0xFFFFFFFF, 32, 255},
+        {0x7FFFFFFF, 32, 127},
+        {0x80000000u, 32, 128},
     };
-    for (const auto& c : cases) EXPECT_EQ(bmp::Widen(c.value, c.bits), c.expected) << c.value << " of " << c.bits << " bits";
+    for (const auto& c : cases)
+        EXPECT_EQ(bmp::Widen(c.value, c.bits), c.expected) << c.value << " of " << c.bits << " bits";
 }
 
 // A 1 KB RLE8 file that claims 8192 x 8192 pixels: loading it and copying a

@@ -10,8 +10,8 @@ namespace {
 
 struct ClipCase {
     const char* name;
-    std::int32_t dstX, dstY, srcX, srcY, w, h;   // in
-    bool nothingLeft;                            // result
+    std::int32_t dstX, dstY, srcX, srcY, w, h;        // in
+    bool nothingLeft;                                 // result
     std::int32_t oDstX, oDstY, oSrcX, oSrcY, oW, oH;  // out
 };
 
@@ -122,7 +122,7 @@ TEST_F(Clipped, CopiesTheClippedBlockWithOneBltFast) {
         const char* name;
         int dx, dy, sx, sy, w, h;
         DWORD flags;
-        const char* call;  // the one BltFast
+        const char* call;              // the one BltFast
         int ex, ey, esx, esy, ew, eh;  // the block that lands
     } cases[] = {
         {"inside", 10, 20, 30, 40, 50, 60, 0x10, "10, 20, {30,40,80,100}, 0x10", 10, 20, 30, 40, 50, 60},
@@ -147,8 +147,8 @@ TEST_F(Clipped, CopiesTheClippedBlockWithOneBltFast) {
 }
 
 TEST_F(Clipped, NothingLeftMakesNoPlatformCall) {
-    const int blocks[][4] = {{-30, 0, 30, 10}, {320, 0, 10, 10}, {0, 240, 10, 10}, {0, -10, 10, 10},
-                             {INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
+    const int blocks[][4] = {
+        {-30, 0, 30, 10}, {320, 0, 10, 10}, {0, 240, 10, 10}, {0, -10, 10, 10}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}};
     seam::StartLog();
     for (const auto& b : blocks) screen.BltClipped(b[0], b[1], 0, 0, b[2], b[3], 2, 3, 0x10);
     screen.SetClipRect(10, 20, 5, 5);
@@ -208,16 +208,56 @@ TEST_F(Clipped, FrameRectDrawsTheClippedOutlineInFourFills) {
         std::vector<std::string> fills;  // top, bottom, left, right
         int ox, oy, ow, oh;              // the outline drawn
     } cases[] = {
-        {"inside", 10, 20, 30, 40, {"{10,20,40,21} 5", "{10,59,40,60} 5", "{10,20,11,60} 5", "{39,20,40,60} 5"},
-         10, 20, 30, 40},
-        {"right edge on the clip border", 300, 10, 40, 20,
-         {"{300,10,320,11} 5", "{300,29,320,30} 5", "{300,10,301,30} 5", "{319,10,320,30} 5"}, 300, 10, 20, 20},
-        {"left and top on the clip border", -5, -7, 20, 30,
-         {"{0,0,15,1} 5", "{0,22,15,23} 5", "{0,0,1,23} 5", "{14,0,15,23} 5"}, 0, 0, 15, 23},
-        {"one wide", 50, 60, 1, 5, {"{50,60,51,61} 5", "{50,64,51,65} 5", "{50,60,51,65} 5", "{50,60,51,65} 5"}, 50,
-         60, 1, 5},
-        {"one high", 50, 60, 5, 1, {"{50,60,55,61} 5", "{50,60,55,61} 5", "{50,60,51,61} 5", "{54,60,55,61} 5"}, 50,
-         60, 5, 1},
+        {"inside",
+         10,
+         20,
+         30,
+         40,
+         {"{10,20,40,21} 5", "{10,59,40,60} 5", "{10,20,11,60} 5", "{39,20,40,60} 5"},
+         10,
+         20,
+         30,
+         40},
+        {"right edge on the clip border",
+         300,
+         10,
+         40,
+         20,
+         {"{300,10,320,11} 5", "{300,29,320,30} 5", "{300,10,301,30} 5", "{319,10,320,30} 5"},
+         300,
+         10,
+         20,
+         20},
+        {"left and top on the clip border",
+         -5,
+         -7,
+         20,
+         30,
+         {"{0,0,15,1} 5", "{0,22,15,23} 5", "{0,0,1,23} 5", "{14,0,15,23} 5"},
+         0,
+         0,
+         15,
+         23},
+        {"one wide",
+         50,
+         60,
+         1,
+         5,
+         {"{50,60,51,61} 5", "{50,64,51,65} 5", "{50,60,51,65} 5", "{50,60,51,65} 5"},
+         50,
+         60,
+         1,
+         5},
+        {"one high",
+         50,
+         60,
+         5,
+         1,
+         {"{50,60,55,61} 5", "{50,60,55,61} 5", "{50,60,51,61} 5", "{54,60,55,61} 5"},
+         50,
+         60,
+         5,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,14 +102,18 @@ TEST_F(CodePage, Utf8DecodesEachBadSequenceAsOneCharacter) {
         {"\xf0\x9f\x98\x80!", U"\U0001F600!"},
         {"\xef\xbf\xbf", U"\uFFFF"},
         {"\xf4\x8f\xbf\xbf", U"\U0010FFFF"},
-        {"a\x80" "b", U"a?b"},                   // a lone continuation byte
-        {"\xc0\x80", U"??"},                     // overlong: C0 starts nothing
-        {"\xe0\x80\x80", U"???"},                // overlong three-byte form
-        {"\xed\xa0\x80", U"???"},                // a surrogate
-        {"\xf4\x90\x80\x80", U"????"},           // past U+10FFFF
+        {"a\x80"
+         "b",
+         U"a?b"},                       // a lone continuation byte
+        {"\xc0\x80", U"??"},            // overlong: C0 starts nothing
+        {"\xe0\x80\x80", U"???"},       // overlong three-byte form
+        {"\xed\xa0\x80", U"???"},       // a surrogate
+        {"\xf4\x90\x80\x80", U"????"},  // past U+10FFFF
         {"\xf5\xff\xfe", U"???"},
-        {"\xe3\x81" "A", U"?A"},                 // a cut sequence is one bad character
-        {"\xf0\x9f\x98", U"?"},                  // cut by the end of the text
+        {"\xe3\x81"
+         "A",
+         U"?A"},                 // a cut sequence is one bad character
+        {"\xf0\x9f\x98", U"?"},  // cut by the end of the text
         {"\xe3\x81\xe3\x81\x82", U"?\u3042"},
         {std::string("\0\xc3\xa9", 3), std::u32string(U"\0\u00e9", 2)},
     };
@@ -150,7 +154,9 @@ TEST_F(CodePage, BadUtf8MeasuresAsOneMissingGlyphPerSequence) {
     ASSERT_TRUE(SetActiveCodePage(CP_UTF8));
     const LONG missing = Width("\x80");
     ASSERT_GT(missing, 0);
-    EXPECT_EQ(Width("a\xe3\x81" "b"), Width("ab") + missing);
+    EXPECT_EQ(Width("a\xe3\x81"
+                    "b"),
+              Width("ab") + missing);
     EXPECT_EQ(Width("\xc0\x80"), 2 * missing);
     EXPECT_EQ(Width("\xed\xa0\x80"), 3 * missing);
     // Measured up to the length given, never past it.

@@ -134,13 +134,13 @@ TEST_F(Display, BltFastRefusesRectanglesNotWhollyInside) {
     struct Case {
         int dstX, dstY, srcX, srcY, w, h;
     } cases[] = {
-        {-1, 0, 0, 0, 10, 10},    // destination left of the surface
-        {311, 0, 0, 0, 10, 10},   // destination past the right edge
-        {0, 231, 0, 0, 10, 10},   // destination past the bottom
-        {0, 0, -1, 0, 10, 10},    // source left of its surface
-        {0, 0, 0, 235, 10, 10},   // source past its bottom
-        {0, 0, 0, 0, 0, 10},      // empty
-        {0, 0, 10, 10, -5, 5},    // inverted
+        {-1, 0, 0, 0, 10, 10},                 // destination left of the surface
+        {311, 0, 0, 0, 10, 10},                // destination past the right edge
+        {0, 231, 0, 0, 10, 10},                // destination past the bottom
+        {0, 0, -1, 0, 10, 10},                 // source left of its surface
+        {0, 0, 0, 235, 10, 10},                // source past its bottom
+        {0, 0, 0, 0, 0, 10},                   // empty
+        {0, 0, 10, 10, -5, 5},                 // inverted
         {0, 0, 0x7FFFFFF0, 0, 0x7FFFFFF0, 1},  // sum beyond 32 bits
     };
     for (const Case& c : cases) {
@@ -166,12 +166,12 @@ TEST_F(Display, WindowedPresentRectangle) {
     seam::StartLog();
     screen.Present();
     ASSERT_EQ(seam::Log().size(), 1u);
-    EXPECT_EQ(seam::Log()[0].ToString(),
-              "IDirectDrawSurface::Blt({103,71,423,311}, " + std::string([] {
-                  char b[32];
-                  std::snprintf(b, sizeof b, "%p", static_cast<void*>(surfaces[1]));
-                  return std::string(b);
-              }()) + ", {0,0,320,240}, 0x1000000, fill=0)");
+    EXPECT_EQ(seam::Log()[0].ToString(), "IDirectDrawSurface::Blt({103,71,423,311}, " + std::string([] {
+                                             char b[32];
+                                             std::snprintf(b, sizeof b, "%p", static_cast<void*>(surfaces[1]));
+                                             return std::string(b);
+                                         }()) +
+                                             ", {0,0,320,240}, 0x1000000, fill=0)");
 }
 
 TEST_F(Display, WindowedPresentCopiesIntoTheDesktop) {
@@ -199,7 +199,7 @@ TEST_F(Display, RestoreLostOrder) {
         auto names = seam::LogNames();
         ASSERT_GE(names.size(), 2u);
         EXPECT_EQ(names[names.size() - 2], "IDirectDrawSurface::Blt");  // Clear(0)
-        EXPECT_EQ(names.back(), "IDirectDrawSurface::Flip");           // Present
+        EXPECT_EQ(names.back(), "IDirectDrawSurface::Flip");            // Present
         seam::Reset();
         screen.Destroy();
     }

@@ -63,10 +63,10 @@ TEST_F(Effects, RotationLandsPixelsAsTruncationDecides) {
     struct Case {
         int angle, x, y, X, Y;
     } cases[] = {
-        {0, 2, 1, 2, 1},    {0, 1, 0, 1, 0},    {0, 0, 1, 0, 0},   {0, 0, 2, 0, 1},  {0, 2, 2, 1, 2},
-        {90, 2, 1, 1, 0},   {90, 1, 0, 0, 0},   {90, 1, 2, 1, 1},  {90, 0, 1, 0, 1}, {-90, 1, 0, 2, 1},
-        {-90, 2, 1, 1, 1},  {180, 2, 1, 0, 0},  {180, 0, 0, 1, 2}, {45, 2, 0, 1, 0}, {45, 2, 2, 2, 1},
-        {30, 0, 1, 0, 1},   {400, 2, 2, 2, 1},  {360, 2, 1, 1, 1},  // a full turn falls short
+        {0, 2, 1, 2, 1},   {0, 1, 0, 1, 0},   {0, 0, 1, 0, 0},   {0, 0, 2, 0, 1},  {0, 2, 2, 1, 2},
+        {90, 2, 1, 1, 0},  {90, 1, 0, 0, 0},  {90, 1, 2, 1, 1},  {90, 0, 1, 0, 1}, {-90, 1, 0, 2, 1},
+        {-90, 2, 1, 1, 1}, {180, 2, 1, 0, 0}, {180, 0, 0, 1, 2}, {45, 2, 0, 1, 0}, {45, 2, 2, 2, 1},
+        {30, 0, 1, 0, 1},  {400, 2, 2, 2, 1}, {360, 2, 1, 1, 1},  // a full turn falls short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", pixel (" << c.x << ", " << c.y << ")");
@@ -109,8 +109,8 @@ TEST_F(Effects, RotationWindowEndsBeforeColumn639AndRow479) {
     struct Case {
         int dstX, dstY;
         bool written;
-    } cases[] = {{638, 478, true}, {639, 0, false}, {0, 479, false}, {-1, 0, false}, {0, -1, false},
-                 {0, 0, true},     {639, 479, false}};
+    } cases[] = {{638, 478, true}, {639, 0, false}, {0, 479, false},  {-1, 0, false},
+                 {0, -1, false},   {0, 0, true},    {639, 479, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dstX << ", " << c.dstY);
         FillSurface(4, kBackground);
@@ -153,8 +153,7 @@ TEST_F(Effects, RotationStaysInsideSmallSurfaces) {
     // A large rotated block hanging over every edge.
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) SetPixel(3, x, y, Pattern(x, y) | 1);
-    for (int angle : {0, 17, 90, 135, 200})
-        screen.RotateCopy(-100, -80, -50, -40, 420, 330, angle, 4, 3);
+    for (int angle : {0, 17, 90, 135, 200}) screen.RotateCopy(-100, -80, -50, -40, 420, 330, angle, 4, 3);
 }
 
 // ---- the fast rotation against the plain formula -----------------------------------
@@ -174,8 +173,8 @@ void PlainRotation(int dstX, int dstY, int srcX, int srcY, int w, int h, int ang
     block.pitch = lockedPitch[src];
     block.bits = lockedBits[src] + (srcY + block.y0) * lockedPitch[src] + (srcX + block.x0);
     if (block.x1 > block.x0 && block.y1 > block.y0)
-        rotation::reference::Rotate(block, rotation::Target{lockedBits[dst], lockedPitch[dst], dstX, dstY, 639, 479},
-                                    w, h, angle);
+        rotation::reference::Rotate(block, rotation::Target{lockedBits[dst], lockedPitch[dst], dstX, dstY, 639, 479}, w,
+                                    h, angle);
     screen.Unlock(dst);
     screen.Unlock(src);
 }
@@ -192,9 +191,10 @@ TEST_F(Effects, FastRotationPlacesEveryPixelAsThePlainFormula) {
     struct Shape {
         int w, h;
     } shapes[] = {{1, 1}, {1, 40}, {40, 1}, {2, 2}, {7, 9}, {64, 64}, {63, 17}, {128, 128}, {200, 150}, {600, 30}};
-    const int angles[] = {0,   90,  180,  270,   360,  -90, -180, -270, -360, 450,     720,     1,        45,
-                          89,  91,  179,  181,   269,  271, 359,  361,  -1,   -45,     -719,    100000,   -100000,
-                          123457, 89999, 9000000, -7, 33,  INT_MAX, INT_MIN, INT_MAX - 90, INT_MIN + 270};
+    const int angles[] = {0,     90,      180, 270, 360,     -90,     -180,         -270,         -360,
+                          450,   720,     1,   45,  89,      91,      179,          181,          269,
+                          271,   359,     361, -1,  -45,     -719,    100000,       -100000,      123457,
+                          89999, 9000000, -7,  33,  INT_MAX, INT_MIN, INT_MAX - 90, INT_MIN + 270};
     struct Place {
         int dstX, dstY, srcX, srcY;
     } places[] = {{300, 200, 10, 20}, {0, 0, 0, 0}, {-30, -20, 400, 300}, {600, 440, -5, -7}};
@@ -264,11 +264,25 @@ TEST_F(Effects, FastRotationDecisionNearWholeNumbers) {
         bool clear;
         std::int32_t t;
     } cases[] = {
-        {3.0, false, 0},          {3 + 0.5e-9, false, 0},   {3 - 0.5e-9, false, 0},  {3 + 2e-9, true, 3},
-        {3 - 2e-9, true, 2},      {-3.0, false, 0},         {-3 - 0.5e-9, false, 0}, {-3 - 2e-9, true, -3},
-        {-3 + 2e-9, true, -2},    {0.5, true, 0},           {-0.5, true, 0},         {-0.5e-9, false, 0},
-        {0.5e-9, false, 0},       {1 - 0.5e-9, false, 0},   {-1 + 0.5e-9, false, 0}, {638.999999, true, 638},
-        {2147483647.5, true, INT_MAX}, {-2147483647.5, true, -INT_MAX}, {2147483648.5, false, 0},
+        {3.0, false, 0},
+        {3 + 0.5e-9, false, 0},
+        {3 - 0.5e-9, false, 0},
+        {3 + 2e-9, true, 3},
+        {3 - 2e-9, true, 2},
+        {-3.0, false, 0},
+        {-3 - 0.5e-9, false, 0},
+        {-3 - 2e-9, true, -3},
+        {-3 + 2e-9, true, -2},
+        {0.5, true, 0},
+        {-0.5, true, 0},
+        {-0.5e-9, false, 0},
+        {0.5e-9, false, 0},
+        {1 - 0.5e-9, false, 0},
+        {-1 + 0.5e-9, false, 0},
+        {638.999999, true, 638},
+        {2147483647.5, true, INT_MAX},
+        {-2147483647.5, true, -INT_MAX},
+        {2147483648.5, false, 0},
         {-2147483648.5, false, 0},
         {std::numeric_limits<double>::quiet_NaN(), false, 0},
     };
@@ -326,8 +340,8 @@ TEST(Trigonometry, SincosGivesSinAndCosBitForBit) {
     double (*volatile sine)(double) = std::sin;
     double (*volatile cosine)(double) = std::cos;
     std::mt19937_64 random(5);
-    std::vector<double> values = {0.0, -0.0, 1e-300, 0.7853981633974483, 1.5707963267948966, 3.141592653589793,
-                                  1e22, -1e22, 1e300, 3.7e7};
+    std::vector<double> values = {0.0,   -0.0,  1e-300, 0.7853981633974483, 1.5707963267948966, 3.141592653589793, 1e22,
+                                  -1e22, 1e300, 3.7e7};
     for (int angle = -1000; angle <= 1000; ++angle)
         for (double direction : {0.0, 90.0, 180.0, 270.0, 12.345678, 359.9999})
             values.push_back((double(angle) + direction) * 0.017453292);
@@ -414,8 +428,8 @@ std::vector<std::pair<int, int>> WaveRows(int dstX, int srcX, int w) {
         unsigned x, y, flags;
         int l, t, r, b;
         char src[32];
-        if (std::sscanf(c.args.c_str(), "%u, %u, %31[^,], {%d,%d,%d,%d}, 0x%x", &x, &y, src, &l, &t, &r, &b,
-                        &flags) != 8) {
+        if (std::sscanf(c.args.c_str(), "%u, %u, %31[^,], {%d,%d,%d,%d}, 0x%x", &x, &y, src, &l, &t, &r, &b, &flags) !=
+            8) {
             ADD_FAILURE() << c.args;
             continue;
         }
@@ -563,16 +577,15 @@ struct Effect {
 
 const std::vector<Effect>& LockingEffects() {
     static const std::vector<Effect> effects = {
-        {"rotation", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d, SurfaceId s) {
-             screen.RotateCopy(dx, dy, sx, sy, w, h, 0, d, s);
-         }},
-        {"dither", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d, SurfaceId s) {
+        {"rotation", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d,
+                        SurfaceId s) { screen.RotateCopy(dx, dy, sx, sy, w, h, 0, d, s); }},
+        {"dither",
+         [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d, SurfaceId s) {
              for (int level = 0; level < 16; ++level)
                  screen.DitherCopy(dx, dy, sx, sy, w, h, d, s, std::int8_t(level), 0x10);
          }},
-        {"mosaic", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d, SurfaceId s) {
-             screen.MosaicCopy(dx, dy, sx, sy, w, h, d, s, 1);
-         }},
+        {"mosaic", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d,
+                      SurfaceId s) { screen.MosaicCopy(dx, dy, sx, sy, w, h, d, s, 1); }},
     };
     return effects;
 }
@@ -646,10 +659,16 @@ TEST_F(Effects, BlocksHangingOverTheEdgesTouchOnlyTheirInsidePart) {
     struct Place {
         int dx, dy, sx, sy, w, h;
     } places[] = {
-        {-5, -6, 10, 10, 20, 20},   {630, 470, 10, 10, 20, 20},  {10, 10, -5, -6, 20, 20},
-        {10, 10, 630, 470, 20, 20}, {-30, -30, 0, 0, 20, 20},    {700, 10, 0, 0, 20, 20},
-        {0, 0, 0, 0, 700, 500},     {-100, -100, -100, -100, 900, 700},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, 0, INT_MIN, 0, INT_MAX, 5},
+        {-5, -6, 10, 10, 20, 20},
+        {630, 470, 10, 10, 20, 20},
+        {10, 10, -5, -6, 20, 20},
+        {10, 10, 630, 470, 20, 20},
+        {-30, -30, 0, 0, 20, 20},
+        {700, 10, 0, 0, 20, 20},
+        {0, 0, 0, 0, 700, 500},
+        {-100, -100, -100, -100, 900, 700},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX, 0, INT_MIN, 0, INT_MAX, 5},
     };
     for (const Effect& e : LockingEffects()) {
         for (const Place& p : places) {
@@ -682,12 +701,10 @@ TEST_F(Effects, SameSurfaceWorksAsACopyFromASeparateOne) {
         {"rotation 0", rotation(0)},
         {"rotation 90", rotation(90)},
         {"rotation 33", rotation(33)},
-        {"dither level 6", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d, SurfaceId s) {
-             screen.DitherCopy(dx, dy, sx, sy, w, h, d, s, 6, 0x11);
-         }},
-        {"mosaic 3", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d, SurfaceId s) {
-             screen.MosaicCopy(dx, dy, sx, sy, w, h, d, s, 3);
-         }},
+        {"dither level 6", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d,
+                              SurfaceId s) { screen.DitherCopy(dx, dy, sx, sy, w, h, d, s, 6, 0x11); }},
+        {"mosaic 3", [](int dx, int dy, int sx, int sy, int w, int h, SurfaceId d,
+                        SurfaceId s) { screen.MosaicCopy(dx, dy, sx, sy, w, h, d, s, 3); }},
     };
     for (const Effect& e : effects) {
         for (const auto& p : places) {

@@ -22,8 +22,8 @@ std::vector<FillCall> FillCalls() {
         if (c.name != "IDirectDrawSurface::Blt") continue;
         char rect[64] = {}, src[32] = {}, srcRect[64] = {};
         unsigned flags = 0, fill = 0;
-        if (std::sscanf(c.args.c_str(), "%63[^ ] %31[^,], %63[^,], 0x%x, fill=%u", rect, src, srcRect, &flags,
-                        &fill) == 5) {
+        if (std::sscanf(c.args.c_str(), "%63[^ ] %31[^,], %63[^,], 0x%x, fill=%u", rect, src, srcRect, &flags, &fill) ==
+            5) {
             std::string r(rect);
             if (!r.empty() && r.back() == ',') r.pop_back();
             calls.push_back({c.object, r, flags, fill});
@@ -53,11 +53,11 @@ protected:
 struct FillCase {
     const char* name;
     std::function<void()> fill;
-    const char* rect;       // as logged
-    DWORD fill_colour;      // dwFillColor handed to the platform
-    int x, y, w, h;         // what changes on surface 2
-    BYTE value;             // to what
-    DWORD fillFxAfter;      // fillFx.dwFillColor afterwards (starts at 0)
+    const char* rect;   // as logged
+    DWORD fill_colour;  // dwFillColor handed to the platform
+    int x, y, w, h;     // what changes on surface 2
+    BYTE value;         // to what
+    DWORD fillFxAfter;  // fillFx.dwFillColor afterwards (starts at 0)
 };
 
 }  // namespace
@@ -93,12 +93,12 @@ TEST_F(Fills, EachFillIsOneColourFillBlt) {
 
 TEST_F(Fills, RectanglesReachingPastTheEdgeFillNothing) {
     const int rects[][4] = {
-        {310, 0, 20, 10},   // past the right edge
-        {0, 235, 10, 10},   // past the bottom
-        {-1, 0, 10, 10},    // left of the surface
-        {0, -5, 10, 10},    // above it
-        {5, 5, 0, 10},      // empty
-        {5, 5, -3, 10},     // inverted
+        {310, 0, 20, 10},             // past the right edge
+        {0, 235, 10, 10},             // past the bottom
+        {-1, 0, 10, 10},              // left of the surface
+        {0, -5, 10, 10},              // above it
+        {5, 5, 0, 10},                // empty
+        {5, 5, -3, 10},               // inverted
         {2147483647 - 2, 0, 10, 10},  // the right edge wraps
     };
     for (const auto& r : rects) {

@@ -117,7 +117,7 @@ TEST_F(FontText, ShadowPassesAndOffsets) {
         {1, 2, 0, {"10, 20, \"A\", 1"}},
         {1, 2, 2, {"12, 22, \"A\", 1", "10, 20, \"A\", 1"}},
         {1, 2, -3, {"7, 17, \"A\", 1", "10, 20, \"A\", 1"}},
-        {1, 0, 2, {"12, 22, \"A\", 1", "10, 20, \"A\", 1"}},  // full screen: no offset on 0
+        {1, 0, 2, {"12, 22, \"A\", 1", "10, 20, \"A\", 1"}},    // full screen: no offset on 0
         {0, 0, 2, {"115, 93, \"A\", 1", "113, 91, \"A\", 1"}},  // windowed: offset (103, 71) on 0
         {0, 2, 2, {"12, 22, \"A\", 1", "10, 20, \"A\", 1"}},
     };
@@ -314,8 +314,8 @@ TEST_F(FontText, ScreenshotScene) {
     // "ＧＤＩ の文字" in "ＭＳ 明朝", centred on (160, 130), shadow 2.
     screen.PutFontText(-1, -1, 160, 130, "\x82\x66\x82\x63\x82\x68 \x82\xcc\x95\xb6\x8e\x9a", -28, 0, 400, 2,
                        RGB(255, 255, 255), 0, "\x82\x6c\x82\x72 \x96\xbe\x92\xa9", 128, 1, 0);
-    screen.PutFontText(-1, 166, 160, 0, "Italic and bold", -16, 0, 700, 1, RGB(120, 230, 255), 1, "DejaVu Sans", 0,
-                       1, 0);
+    screen.PutFontText(-1, 166, 160, 0, "Italic and bold", -16, 0, 700, 1, RGB(120, 230, 255), 1, "DejaVu Sans", 0, 1,
+                       0);
     screen.PutFontText(170, 218, 0, 0, "turned 30\x81\x8b", -16, 0, 400, 1, RGB(240, 60, 60), 0, kMsGothic, 128, 1,
                        300);
     screen.DrawCircle(1, 60, 205, 14, 251);

@@ -129,7 +129,9 @@ TEST_F(Gdi, FastNearestMatchesThePlainSearch) {
         for (int i = 0; i < 256; ++i) {
             switch (round % 4) {
                 case 0: p[i] = {byte(), byte(), byte(), 0}; break;
-                case 1: p[i] = {BYTE(byte() % 4 * 85), BYTE(byte() % 4 * 85), BYTE(byte() % 2 * 255), 0}; break;  // repeats
+                case 1:
+                    p[i] = {BYTE(byte() % 4 * 85), BYTE(byte() % 4 * 85), BYTE(byte() % 2 * 255), 0};
+                    break;                                                                                 // repeats
                 case 2: p[i] = {BYTE(byte() % 24), BYTE(byte() % 24), BYTE(200 + byte() % 56), 0}; break;  // one corner
                 default: p[i] = {BYTE(i), BYTE(i), BYTE(i), 0};
             }
@@ -141,8 +143,8 @@ TEST_F(Gdi, FastNearestMatchesThePlainSearch) {
         for (int k = 0; k < 256; ++k) {
             const PALETTEENTRY a = p[k], b = p[random() % 256];
             colours.push_back(RGB(a.peRed, a.peGreen, a.peBlue));
-            colours.push_back(RGB(BYTE((a.peRed + b.peRed) / 2), BYTE((a.peGreen + b.peGreen) / 2),
-                                  BYTE((a.peBlue + b.peBlue) / 2)));
+            colours.push_back(
+                RGB(BYTE((a.peRed + b.peRed) / 2), BYTE((a.peGreen + b.peGreen) / 2), BYTE((a.peBlue + b.peBlue) / 2)));
         }
         for (COLORREF c : colours)
             ASSERT_EQ(table.Find(c), gdi::NearestIndex(p, c)) << "round " << round << " colour " << std::hex << c;
@@ -254,7 +256,8 @@ TEST_F(Gdi, DrawingClipsToTheCanvasWhateverTheCoordinates) {
         for (int y : coords) {
             TextOutA(g.dc, x, y, text, 5);
             Ellipse(g.dc, x, y, -(x / 2), -(y / 3));
-            Ellipse(g.dc, x, y, int(std::min<long long>(x + 20LL, INT_MAX)), int(std::min<long long>(y + 20LL, INT_MAX)));
+            Ellipse(g.dc, x, y, int(std::min<long long>(x + 20LL, INT_MAX)),
+                    int(std::min<long long>(y + 20LL, INT_MAX)));
             ::SetPixel(g.dc, x, y, RGB(9, 9, 9));
         }
     HGDIOBJ oldFont = SelectObject(g.dc, big);
@@ -350,14 +353,17 @@ TEST_F(Gdi, CoreFaceNamesGetTheirMetricCompatibleFaces) {
     };
     const struct {
         const char *face, *standIn;
-    } faces[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
-                 {"Courier New", "Liberation Mono"}, {"arial", "Liberation Sans"}};
+    } faces[] = {{"Arial", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"},
+                 {"arial", "Liberation Sans"}};
     for (const auto& f : faces)
         for (int weight : {FW_NORMAL, FW_BOLD})
             for (DWORD italic : {0u, 1u}) {
                 SIZE asked{}, standIn{};
                 const std::string picture = draw(f.face, weight, italic, &asked);
-                EXPECT_EQ(picture, draw(f.standIn, weight, italic, &standIn)) << f.face << " " << weight << " " << italic;
+                EXPECT_EQ(picture, draw(f.standIn, weight, italic, &standIn))
+                    << f.face << " " << weight << " " << italic;
                 EXPECT_EQ(asked.cx, standIn.cx) << f.face << " " << weight << " " << italic;
                 EXPECT_EQ(asked.cy, standIn.cy) << f.face << " " << weight << " " << italic;
             }

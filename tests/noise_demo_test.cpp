@@ -256,10 +256,17 @@ TEST_F(NoiseDemo, TrigTablesUseTheFactor0_017453292) {
         int degree;
         float expected;
     } exact[] = {
-        {cosTable, 0, 1.0f},   {sinTable, 0, 0.0f},          {sinTable, 30, 0.5f},           {cosTable, 60, 0.5f},
-        {sinTable, 90, 1.0f},  {cosTable, 180, -1.0f},       {sinTable, 270, -1.0f},
+        {cosTable, 0, 1.0f},
+        {sinTable, 0, 0.0f},
+        {sinTable, 30, 0.5f},
+        {cosTable, 60, 0.5f},
+        {sinTable, 90, 1.0f},
+        {cosTable, 180, -1.0f},
+        {sinTable, 270, -1.0f},
         // Not 0: the factor is a little below pi / 180.
-        {cosTable, 90, 4.6794895e-08f}, {sinTable, 180, 9.358979e-08f}, {cosTable, 270, -1.4038469e-07f},
+        {cosTable, 90, 4.6794895e-08f},
+        {sinTable, 180, 9.358979e-08f},
+        {cosTable, 270, -1.4038469e-07f},
     };
     for (const Value& v : exact)
         EXPECT_EQ(v.table[v.degree], v.expected) << (v.table == cosTable ? "cos " : "sin ") << v.degree;
@@ -324,8 +331,8 @@ void Watch(DWORD) {
     seen = "3 frames";
     // The third frame's noise on the shown picture (rows 2, 4 and 200: runs 1, 2, 100).
     for (int y : {2, 4, 200})
-        if (std::memcmp(&h.lastPixels[size_t(y) * kW + 100], &noise[size_t(kFirstOffsets[2]) + size_t(y / 2) * kW + 100],
-                        kW - 100) != 0)
+        if (std::memcmp(&h.lastPixels[size_t(y) * kW + 100],
+                        &noise[size_t(kFirstOffsets[2]) + size_t(y / 2) * kW + 100], kW - 100) != 0)
             seen += ", wrong noise";
     bool grey = true;
     for (int i = 0; i < 256; ++i) {
@@ -346,9 +353,8 @@ TEST_F(NoiseDemo, ProgramShowsGreyStaticUntilEscape) {
             FillNoise(program::noise.data());
             ResetNoiseDemo();
             seam::OnClockRead(program::Watch);
-            std::atexit([] {
-                std::fprintf(stderr, "[%s; display %s]\n", program::seen.c_str(), ddraw ? "kept" : "released");
-            });
+            std::atexit(
+                [] { std::fprintf(stderr, "[%s; display %s]\n", program::seen.c_str(), ddraw ? "kept" : "released"); });
             char commandLine[] = "";
             WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
         },

@@ -62,8 +62,8 @@ TEST(PixelKernels, EverySetGivesThePlainLoopsPixels) {
         for (int w : Widths(rng)) {
             for (bool backToBack : {false, true}) {
                 const Geometry g = Random(rng, w, backToBack);
-                SCOPED_TRACE(testing::Message() << w << " x " << g.h << ", pitches " << g.dstPitch << ", "
-                                                << g.srcPitch);
+                SCOPED_TRACE(testing::Message()
+                             << w << " x " << g.h << ", pitches " << g.dstPitch << ", " << g.srcPitch);
                 const BYTE key = BYTE(byte(rng));
                 std::vector<BYTE> background = Source(rng, Span(g.dstOffset, g.dstPitch, w, g.h), 2, 0);
                 for (int pattern = 0; pattern < 3; ++pattern) {

@@ -28,7 +28,8 @@ protected:
         host::Use(std::make_unique<host::NullHost>());  // closes SDL
     }
 
-    static void PushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    static void PushKey(bool down, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE,
+                        bool repeat = false) {
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -217,8 +218,8 @@ TEST_F(SdlHost, MouseMapsToClientCoordinatesInBothModes) {
     const struct {
         int x, y, clientX, clientY;
     } fullScreen[] = {
-        {32, 24, 0, 0},     {34, 26, 0, 0},      {35, 24, 1, 0},      {32 + 3 * 100 + 2, 24 + 3 * 50, 100, 50},
-        {991, 743, 319, 239}, {0, 0, 0, 0},      {1023, 767, 319, 239}, {500, 5, (500 - 32) / 3, 0},
+        {32, 24, 0, 0},       {34, 26, 0, 0}, {35, 24, 1, 0},        {32 + 3 * 100 + 2, 24 + 3 * 50, 100, 50},
+        {991, 743, 319, 239}, {0, 0, 0, 0},   {1023, 767, 319, 239}, {500, 5, (500 - 32) / 3, 0},
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : fullScreen) {

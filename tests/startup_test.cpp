@@ -2,8 +2,8 @@
 // Destroy's order and the windowed picture position.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,8 @@ namespace {
 // "label name(args)" for a logged call, with every known object (the display
 // globals and the main window) written as a label instead of an address.
 std::string Describe(const seam::Call& c) {
-    std::vector<std::pair<const void*, std::string>> known{{ddraw, "dd"}, {palette, "pal"}, {clipper, "clip"},
-                                                           {hwnd, "win"}};
+    std::vector<std::pair<const void*, std::string>> known{
+        {ddraw, "dd"}, {palette, "pal"}, {clipper, "clip"}, {hwnd, "win"}};
     for (int i = 0; i < kMaxSurfaces; ++i) known.push_back({surfaces[i], "s" + std::to_string(i)});
     auto label = [&](const void* p) -> std::string {
         if (!p) return "-";
@@ -60,8 +60,8 @@ TEST_F(Startup, CreateSequences) {
     };
     for (const Case& c : {Case{320, 240, 1, 6}, Case{640, 480, 1, 6}, Case{320, 240, 0, 6}, Case{320, 240, 1, 2},
                           Case{640, 480, 0, 2}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " full=" +
-                     std::to_string(c.fullScreen) + " count=" + std::to_string(c.count));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     " full=" + std::to_string(c.fullScreen) + " count=" + std::to_string(c.count));
         seam::StartLog();
         // The window argument goes to the cooperative level only; the clipper
         // takes the global main window.
@@ -355,7 +355,7 @@ TEST_F(Startup, AMovedWindowShowsItsBackgroundNotAStalePicture) {
                 return;
             }
     EXPECT_EQ(Pixel(0, 139, 79), 200);  // outside the window: not the system's to paint
-    screen.Present();                    // the program draws at its new place
+    screen.Present();                   // the program draws at its new place
     EXPECT_EQ(Pixel(0, 143, 101), 200);
     EXPECT_EQ(Pixel(0, 142, 100), black);
 }

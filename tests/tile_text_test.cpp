@@ -15,8 +15,8 @@ struct TileCall {
 };
 
 std::ostream& operator<<(std::ostream& os, const TileCall& c) {
-    return os << "{x " << c.x << ", y " << c.y << ", tile " << c.tile << ", flags 0x" << std::hex << c.flags
-              << std::dec << "}";
+    return os << "{x " << c.x << ", y " << c.y << ", tile " << c.tile << ", flags 0x" << std::hex << c.flags << std::dec
+              << "}";
 }
 
 // The tile copies in the log; a copy from anywhere but a 16 x 16 cell of the
@@ -28,8 +28,8 @@ std::vector<TileCall> TileCalls() {
         unsigned x, y, flags;
         int l, t, r, b;
         char src[32];
-        if (std::sscanf(c.args.c_str(), "%u, %u, %31[^,], {%d,%d,%d,%d}, 0x%x", &x, &y, src, &l, &t, &r, &b,
-                        &flags) != 8) {
+        if (std::sscanf(c.args.c_str(), "%u, %u, %31[^,], {%d,%d,%d,%d}, 0x%x", &x, &y, src, &l, &t, &r, &b, &flags) !=
+            8) {
             out.push_back({0, 0, -2, 0});
             continue;
         }
@@ -76,8 +76,7 @@ protected:
 }  // namespace
 
 TEST_F(TileText, EveryByteMapsToItsTileOrToABlankCell) {
-    const std::string digits = "0123456789", upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-                      lower = "abcdefghijklmnopqrstuvwxyz";
+    const std::string digits = "0123456789", upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ", lower = "abcdefghijklmnopqrstuvwxyz";
     for (int b = 1; b < 256; ++b) {
         SCOPED_TRACE(testing::Message() << "byte 0x" << std::hex << b);
         const char text[2] = {char(b), 0};
@@ -101,14 +100,18 @@ TEST_F(TileText, LinesAdvanceOneCellPerByte) {
         const char* text;
         std::vector<TileCall> calls;
     } cases[] = {
-        {"digits and a full stop", 100, "3.14", {{100, 40, 3, 0x10}, {116, 40, 36, 0x10}, {132, 40, 1, 0x10},
-                                                 {148, 40, 4, 0x10}}},
+        {"digits and a full stop",
+         100,
+         "3.14",
+         {{100, 40, 3, 0x10}, {116, 40, 36, 0x10}, {132, 40, 1, 0x10}, {148, 40, 4, 0x10}}},
         {"capitals", 0, "ABC", {{0, 40, 10, 0x10}, {16, 40, 11, 0x10}, {32, 40, 12, 0x10}}},
         {"small letters share the tiles", 0, "abc", {{0, 40, 10, 0x10}, {16, 40, 11, 0x10}, {32, 40, 12, 0x10}}},
         {"a blank leaves a gap", 50, "A B", {{50, 40, 10, 0x10}, {82, 40, 11, 0x10}}},
         {"a line feed is a blank cell", 0, "1\n2", {{0, 40, 1, 0x10}, {32, 40, 2, 0x10}}},
-        {"centred on column 320", -1, "ABCD", {{288, 40, 10, 0x10}, {304, 40, 11, 0x10}, {320, 40, 12, 0x10},
-                                              {336, 40, 13, 0x10}}},
+        {"centred on column 320",
+         -1,
+         "ABCD",
+         {{288, 40, 10, 0x10}, {304, 40, 11, 0x10}, {320, 40, 12, 0x10}, {336, 40, 13, 0x10}}},
         {"centring counts blank cells", -1, "A B", {{296, 40, 10, 0x10}, {328, 40, 11, 0x10}}},
         {"empty and centred", -1, "", {}},
         {"double-byte character: lead blank, trail byte looked up", 0, "\x83\x41", {{16, 40, 10, 0x10}}},
@@ -153,9 +156,7 @@ TEST_F(TileText, ColourKeyedTilesLeaveTheBackgroundVisible) {
     EXPECT_EQ(Pixel(3, 64, 32), 0);
 }
 
-TEST_F(TileText, NullTextDrawsNothing) {
-    EXPECT_TRUE(Draw(0, 0, nullptr).empty());
-}
+TEST_F(TileText, NullTextDrawsNothing) { EXPECT_TRUE(Draw(0, 0, nullptr).empty()); }
 
 using SmallTileText = QzTest;
 

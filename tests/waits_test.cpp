@@ -53,11 +53,11 @@ TEST_F(Waits, EndTests) {
         DWORD lastReading;  // the reading at which the wait returns
     };
     const Case cases[] = {
-        {true, 1000, 10, 1, 1011},  // strictly past mark + ms
-        {true, 1000, 10, 3, 1012},  // the first reading at or beyond 1011
-        {false, 1000, 10, 1, 1010}, // at start + ms
+        {true, 1000, 10, 1, 1011},   // strictly past mark + ms
+        {true, 1000, 10, 3, 1012},   // the first reading at or beyond 1011
+        {false, 1000, 10, 1, 1010},  // at start + ms
         {false, 1000, 10, 4, 1012},
-        {true, 1000, 0, 1, 1001},   // WaitSinceMark(0) right after a mark: the clock must move on
+        {true, 1000, 0, 1, 1001},  // WaitSinceMark(0) right after a mark: the clock must move on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.sinceMark ? "WaitSinceMark" : "WaitFor") << "(" << c.ms << ") step "

@@ -12,7 +12,7 @@ namespace {
 
 // UTF-8 forms of the program's texts, for matching what the host was given.
 const std::string kTitleUtf8 = "\xe3\x82\x82\xe3\x81\x91\xe3\x81\xb4\xe3\x82\x88";  // もけぴよ
-const std::string kCaptionUtf8 =                                                     // エラーが発生したらしい(^^;
+const std::string kCaptionUtf8 =  // エラーが発生したらしい(^^;
     "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc\xe3\x81\x8c\xe7\x99\xba\xe7\x94\x9f\xe3\x81\x97\xe3\x81\x9f"
     "\xe3\x82\x89\xe3\x81\x97\xe3\x81\x84(^^;";
 const std::string kCaptionRegex = kCaptionUtf8.substr(0, kCaptionUtf8.size() - 4) + "\\(\\^\\^;";
@@ -80,8 +80,9 @@ TEST_F(Shell, CreateMainWindowRegistersCreatesAndShows) {
     for (const auto& c : seam::Log()) {
         if (c.name == "CreateWindowExA") {
             char expected[200];
-            std::snprintf(expected, sizeof expected, "0x40000, qz, 0x80880000, %d, %d, 326, 264, (nil), (nil), %p, (nil)",
-                          CW_USEDEFAULT, CW_USEDEFAULT, static_cast<void*>(hinstance));
+            std::snprintf(expected, sizeof expected,
+                          "0x40000, qz, 0x80880000, %d, %d, 326, 264, (nil), (nil), %p, (nil)", CW_USEDEFAULT,
+                          CW_USEDEFAULT, static_cast<void*>(hinstance));
             EXPECT_EQ(c.args, expected);
         }
     }
@@ -407,8 +408,7 @@ TEST_F(WindowManager, CloseDestroysAndAltF4AsksToClose) {
     received.clear();
     // Alt+F4 becomes SC_CLOSE, then WM_CLOSE, which destroys the window.
     EXPECT_EQ(SendMessageA(window, WM_SYSKEYDOWN, VK_F4, KF_ALTDOWN | 1), 0);
-    EXPECT_EQ(received,
-              (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(received, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(Host().windowOpen);
     // F4 without Alt does nothing.
@@ -503,7 +503,10 @@ TEST(Cp932, DecodesAndMarksBadBytes) {
     // A lead byte at the end, and a lead byte with a bad trail byte: each bad
     // byte is one U+FFFD, the rest still decodes.
     EXPECT_EQ(cp932::ToUtf8("a\x82"), "a\xef\xbf\xbd");
-    EXPECT_EQ(cp932::ToUtf8("\x82" "A"), "\xef\xbf\xbd" "A");
+    EXPECT_EQ(cp932::ToUtf8("\x82"
+                            "A"),
+              "\xef\xbf\xbd"
+              "A");
     EXPECT_EQ(cp932::ToUtf32("\x82\xa0x", 3), U"\u3042x");
     EXPECT_EQ(cp932::ToUtf32("\x82\xa0x", 1), U"\uFFFD");
 }

@@ -29,7 +29,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     ShowWindow(hwnd, showCommand);
     if (!screen.Create(hwnd, 640, 480, windowed ? 0 : 1, 8, 5)) ErrorExit("ディスプレイを開けません");
 
-    screen.LoadPalette("palette.bmp");                        // index 0 becomes the colour key
+    screen.LoadPalette("palette.bmp");                             // index 0 becomes the colour key
     screen.LoadBitmapFile("tiles.bmp", 592, 16, 0, 464, 0, 0, 2);  // the tile sheet, where PutTileText reads it
 
     // The background, surface 4: a fill, text in two faces, tile text.

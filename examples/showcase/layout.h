@@ -10,7 +10,7 @@ constexpr int kSceneCount = 10;
 // ---- the palette (assets/palette.bmp) ----
 // 0..9 black (0 is the colour key), 10..25 greys 15..240, 26..241 a 6x6x6
 // colour cube with levels 0, 51, .., 255, 242..245 accents, 246..255 white.
-constexpr int Grey(int k) { return 10 + k; }  // k 0..15: 15 * (k + 1)
+constexpr int Grey(int k) { return 10 + k; }                                 // k 0..15: 15 * (k + 1)
 constexpr int Cube(int r, int g, int b) { return 26 + 36 * r + 6 * g + b; }  // levels 0..5
 constexpr int kOrange = 242, kPink = 243, kSky = 244, kGold = 245;
 

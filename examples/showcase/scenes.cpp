@@ -93,7 +93,8 @@ void BuildPaletteScene() {
                   {"RGB(250, 130, 10)", RGB(250, 130, 10)},
                   {"RGB(128, 128, 128)", RGB(128, 128, 128)}};
     for (int i = 0; i < 3; ++i) {
-        std::snprintf(line, sizeof line, "ColorToIndex(%s) = %d", probes[i].name, screen.ColorToIndex(probes[i].colour));
+        std::snprintf(line, sizeof line, "ColorToIndex(%s) = %d", probes[i].name,
+                      screen.ColorToIndex(probes[i].colour));
         Label(kGridX, kGridY + 16 * kGridCell + 10 + 20 * i, line);
     }
 }
@@ -290,8 +291,8 @@ void BuildDitherScene() {
     char n[4];
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) {
-            screen.FrameRect(kBase, kOrderX + x * kOrderCell, kOrderY + y * kOrderCell, kOrderCell + 1,
-                             kOrderCell + 1, Grey(10));
+            screen.FrameRect(kBase, kOrderX + x * kOrderCell, kOrderY + y * kOrderCell, kOrderCell + 1, kOrderCell + 1,
+                             Grey(10));
             std::snprintf(n, sizeof n, "%d", kOrder[y][x]);
             screen.PutFontText(-1, -1, kOrderX + x * kOrderCell + kOrderCell / 2 + 1,
                                kOrderY + y * kOrderCell + kOrderCell / 2 + 1, n, 14, 0, FW_NORMAL, 0,
@@ -305,8 +306,8 @@ void DitherFrame(int t) {
     const int step = (t / 4) % 32;  // 0..15 the picture in, 16..31 the background back
     const int level = step % 16;
     if (step < 16)
-        screen.DitherCopy(kEffectX, kEffectY, kArtPictureX, kArtPictureY, 320, 240, kScratch, kArt,
-                          std::int8_t(level), kPlain);
+        screen.DitherCopy(kEffectX, kEffectY, kArtPictureX, kArtPictureY, 320, 240, kScratch, kArt, std::int8_t(level),
+                          kPlain);
     else
         screen.DitherCopy(kEffectX, kEffectY, kEffectX, kEffectY, 320, 240, kScratch, kBase, std::int8_t(level),
                           kPlain);
@@ -331,8 +332,8 @@ void BuildWaveScene() {
 
 void WaveFrame(int t) {
     screen.SetClipRect(kEffectX, kEffectY, kEffectX + 320, kEffectY + 240);
-    screen.WaveBlt(kEffectX, kEffectY, kArtPictureX, kArtPictureY, 320, 240, kBackBuffer, kArt, kPlain,
-                   float(t * 8), 5.0f, 4.0f + float(Triangle(t, 48)) / 4.0f);
+    screen.WaveBlt(kEffectX, kEffectY, kArtPictureX, kArtPictureY, 320, 240, kBackBuffer, kArt, kPlain, float(t * 8),
+                   5.0f, 4.0f + float(Triangle(t, 48)) / 4.0f);
     screen.SetClipRect(0, 0, kWidth, kHeight);
     Status("PHASE %d", (t * 8) % 360);
 }
@@ -392,8 +393,8 @@ void DrawArt() {
 }
 
 const Scene kScenes[kSceneCount] = {
-    {"1  Palette file", "LoadPalette   Lock / lockedBits   SetBrightness   SetEntry   ColorToIndex",
-     BuildPaletteScene, PaletteFrame, LeavePaletteScene},
+    {"1  Palette file", "LoadPalette   Lock / lockedBits   SetBrightness   SetEntry   ColorToIndex", BuildPaletteScene,
+     PaletteFrame, LeavePaletteScene},
     {"2  Fills, outlines, clipped copies",
      "Fill   FillRect   FillRectIndex   ClearRect   FrameRect   SetClipRect   BltClipped", BuildFillScene, FillFrame,
      nullptr},
@@ -402,8 +403,8 @@ const Scene kScenes[kSceneCount] = {
     {"4  Filled circles", "DrawCircle(id, x, y, radius, colourIndex)", BuildCircleScene, CircleFrame, nullptr},
     {"5  Bitmap file", "LoadBitmapFile(path, w, h, dstX, dstY, srcX, srcY, id)   Blt", BuildBitmapScene, BitmapFrame,
      nullptr},
-    {"6  Tile font", "PutTileText(id, x, y, text, flags): 16 x 16 tiles, one BltFast each", BuildTileScene,
-     TileFrame, nullptr},
+    {"6  Tile font", "PutTileText(id, x, y, text, flags): 16 x 16 tiles, one BltFast each", BuildTileScene, TileFrame,
+     nullptr},
     {"7  Rotation", "RotateCopy(..., angle, dstSurface, srcSurface)", BuildRotationScene, RotationFrame, nullptr},
     {"8  Dither", "DitherCopy(..., level 0..15, flags)", BuildDitherScene, DitherFrame, nullptr},
     {"9  Wave", "WaveBlt(..., phase, frequency, amplitude)", BuildWaveScene, WaveFrame, nullptr},

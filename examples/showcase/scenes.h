@@ -20,9 +20,9 @@ constexpr int kArtEmblemX = 320, kArtEmblemY = 0;  // 128 x 128
 constexpr int kArtBallX = 448, kArtBallY = 0, kArtBallSize = 64;
 
 struct Scene {
-    const char* caption;  // code page 932
-    const char* note;     // the operations shown
-    void (*build)();      // the still parts, onto kBase (the caption and bands are drawn already)
+    const char* caption;   // code page 932
+    const char* note;      // the operations shown
+    void (*build)();       // the still parts, onto kBase (the caption and bands are drawn already)
     void (*frame)(int t);  // frame t onto kBackBuffer, over a copy of kBase
     void (*leave)();       // undoes what the scene changed outside its surfaces; may be null
 };

@@ -29,10 +29,12 @@ using namespace showcase;
 namespace {
 
 // "ウィンドウを作成出来ません。", "DirectDrawを初期化出来ません(;;" and "もけぴよ".
-constexpr char kNoWindowText[] = "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xf0\x8d\xec\x90\xac"
-                                 "\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1\x81\x42";
-constexpr char kNoDisplayText[] = "DirectDraw\x82\xf0\x8f\x89\x8a\xfa\x89\xbb\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1"
-                                  "(;;";
+constexpr char kNoWindowText[] =
+    "\x83\x45\x83\x42\x83\x93\x83\x68\x83\x45\x82\xf0\x8d\xec\x90\xac"
+    "\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1\x81\x42";
+constexpr char kNoDisplayText[] =
+    "DirectDraw\x82\xf0\x8f\x89\x8a\xfa\x89\xbb\x8f\x6f\x97\x88\x82\xdc\x82\xb9\x82\xf1"
+    "(;;";
 constexpr char kTitle[] = "\x82\xe0\x82\xaf\x82\xd2\x82\xe6";
 
 constexpr DWORD kFrameMs = 16;               // one frame, from its mark
@@ -115,8 +117,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     JoinPath(picturePath, assets, "picture.bmp");
     JoinPath(tilesPath, assets, "tiles.bmp");
 
-    const int made = windowed ? CreateShowcaseWindow(&prevInstance, &showCommand)
-                              : CreateMainWindow(&prevInstance, &showCommand);
+    const int made =
+        windowed ? CreateShowcaseWindow(&prevInstance, &showCommand) : CreateMainWindow(&prevInstance, &showCommand);
     if (!made) ErrorExit(kNoWindowText);
     if (!screen.Create(hwnd, kWidth, kHeight, windowed ? 0 : 1, 8, kSurfaceCount)) ErrorExit(kNoDisplayText);
 

@@ -19,8 +19,8 @@ struct Converter {
     // h rows of w pixels; pitches in bytes. `keep`, when not null, also receives
     // the 8-bit pixels, rows back to back (w bytes each), in the same pass: a
     // host that keeps the shown frame reads it once. No two buffers may overlap.
-    void (*toArgb)(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                   int h, const PALETTEENTRY* palette, BYTE* keep);
+    void (*toArgb)(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w, int h,
+                   const PALETTEENTRY* palette, BYTE* keep);
 };
 
 // The converter in use: the fastest one the processor runs.
@@ -28,8 +28,8 @@ const Converter& BestConverter();
 // Every converter this processor can run, fastest first, ending with a null name.
 const Converter* AvailableConverters();
 
-inline void ToArgb(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w,
-                   int h, const PALETTEENTRY* palette, BYTE* keep = nullptr) {
+inline void ToArgb(std::uint32_t* dst, std::ptrdiff_t dstPitch, const BYTE* src, std::ptrdiff_t srcPitch, int w, int h,
+                   const PALETTEENTRY* palette, BYTE* keep = nullptr) {
     BestConverter().toArgb(dst, dstPitch, src, srcPitch, w, h, palette, keep);
 }
 

@@ -128,8 +128,8 @@ int Picture(const Image& shot) {
             if (at(x, y) >= 240) ++white;
             if (at(x, y) >= 0 && at(x, y) <= 64) ++dark;
         }
-    Check(boxPixels > 0 && white * 2 >= boxPixels, "the box is mostly white (" + std::to_string(white) + " of " +
-                                                       std::to_string(boxPixels) + ")");
+    Check(boxPixels > 0 && white * 2 >= boxPixels,
+          "the box is mostly white (" + std::to_string(white) + " of " + std::to_string(boxPixels) + ")");
     Check(boxPixels > 0 && dark * 50 >= boxPixels, "the box holds dark text (" + std::to_string(dark) + " pixels)");
     Check(at(0, 1) >= 240 || at(0, 0) >= 240, "the box starts at the top-left corner");
 
@@ -172,7 +172,6 @@ int Changed(const Image& a, const Image& b) {
     return failures ? 1 : 0;
 }
 
-
 // ---- the showcase -------------------------------------------------------------------
 // Its picture is 640 x 480; every check reads it at 1:1 through a View. The
 // checks look at what does not depend on the installed fonts: exact colours of
@@ -195,7 +194,9 @@ struct View {
             for (int x = x0; x < x1; ++x) n += Is(x, y, c);
         return n;
     }
-    long CountNot(int x0, int y0, int x1, int y1, sc::Rgb c) const { return long(x1 - x0) * (y1 - y0) - Count(x0, y0, x1, y1, c); }
+    long CountNot(int x0, int y0, int x1, int y1, sc::Rgb c) const {
+        return long(x1 - x0) * (y1 - y0) - Count(x0, y0, x1, y1, c);
+    }
     size_t Distinct(int x0, int y0, int x1, int y1) const {
         std::set<int> colours;
         for (int y = y0; y < y1; ++y)
@@ -269,7 +270,8 @@ void CheckFrame(const View& v, int scene) {
             if (!outlined) lit += " (" + std::to_string(k + 1) + " not an outline)";
         }
     }
-    Check(lit == " " + std::to_string(scene), "the indicator shows scene " + std::to_string(scene) + " (lit:" + lit + ")");
+    Check(lit == " " + std::to_string(scene),
+          "the indicator shows scene " + std::to_string(scene) + " (lit:" + lit + ")");
     const sc::Rgb white{255, 255, 255}, black{0, 0, 0};
     CheckAtLeast(v.Count(sc::kHelpX, sc::kHelpY, sc::kWidth, sc::kHelpY + 16, white), 1500,
                  "the keys line is on an opaque white box");
@@ -314,9 +316,9 @@ void CheckScene(const View& v, int scene) {
             CheckAtLeast(v.Count(0, kItalicTop, kWidth, kItalicBottom, kItalicRgb), 800, "the italic Latin line");
             CheckAtLeast(v.Count(0, kGothicTop, kWidth, kGothicBottom, kGothicRgb), 1500, "the Gothic Japanese line");
             CheckAtLeast(v.Count(0, kMinchoTop, kWidth, kMinchoBottom, kMinchoRgb), 1000, "the Mincho Japanese line");
-            CheckAtLeast(v.Count(kSpinX - 110, kSpinY - 110, kSpinX + 110, std::min(kSpinY + 110, kContentBottom),
-                                 kSpinRgb),
-                         500, "the turning line");
+            CheckAtLeast(
+                v.Count(kSpinX - 110, kSpinY - 110, kSpinX + 110, std::min(kSpinY + 110, kContentBottom), kSpinRgb),
+                500, "the turning line");
             break;
         case 4:  // circles
             CheckPixel(v, kTargetX, kTargetY, kTargetCentreRgb, "the target's centre");
@@ -336,17 +338,19 @@ void CheckScene(const View& v, int scene) {
             const double grassRed = v.Mean(kPictureX, y1 - 12, kPictureX + 60, y1, 0);
             Check(grassGreen > grassRed + 50, "the grass is green");
             CheckAtLeast(long(v.Distinct(kPanX, kPanY, kPanX + kPanW, kPanY + kPanH)), 20, "the moving window");
-            CheckAtLeast(v.CountNot(kPanX, kPanY, kPanX + kPanW, kPanY + kPanH, kBackgroundRgb),
-                         kPanW * kPanH * 9 / 10, "the moving window is filled");
+            CheckAtLeast(v.CountNot(kPanX, kPanY, kPanX + kPanW, kPanY + kPanH, kBackgroundRgb), kPanW * kPanH * 9 / 10,
+                         "the moving window is filled");
             break;
         }
         case 6: {  // tile font
-            CheckAtLeast(v.Count(kSheetX, kSheetY, kSheetX + 592, kSheetY + 8, kTileTopRgb), 400, "the sheet's glyph tops");
+            CheckAtLeast(v.Count(kSheetX, kSheetY, kSheetX + 592, kSheetY + 8, kTileTopRgb), 400,
+                         "the sheet's glyph tops");
             CheckAtLeast(v.Count(kSheetX, kSheetY + 8, kSheetX + 592, kSheetY + 16, kTileBottomRgb), 400,
                          "the sheet's glyph bottoms");
             CheckAtLeast(v.Count(0, kTileLineY, kWidth, kTileLineY + 16, kTileTopRgb), 150, "the plain line's glyphs");
             CheckAtLeast(v.Count(0, kTileLineY, kWidth, kTileLineY + 16, black), 2000, "its cells copied whole");
-            CheckAtLeast(v.Count(0, kKeyedLineY, kWidth, kKeyedLineY + 16, kTileTopRgb), 150, "the keyed line's glyphs");
+            CheckAtLeast(v.Count(0, kKeyedLineY, kWidth, kKeyedLineY + 16, kTileTopRgb), 150,
+                         "the keyed line's glyphs");
             Check(v.Count(0, kKeyedLineY, kWidth, kKeyedLineY + 16, black) == 0, "the keyed line leaves index 0 out");
             CheckAtLeast(v.Count(0, kScrollY, kWidth, kBounceY + 40, kTileTopRgb), 100, "the moving lines' glyphs");
             break;
@@ -437,8 +441,8 @@ int FirstProgram(const Image& shot, int argc, char** argv) {
                 for (int x = std::max(0, v[0] - 40); x < std::min(640, v[0] + 40); ++x)
                     if (f.Is(x, y, 255, 0, 0)) ++n, sx += x, sy += y;
             const bool ok = n > 400 && std::abs(double(sx) / n - v[0]) <= 1.5 && std::abs(double(sy) / n - v[1]) <= 1.5;
-            Check(ok, "sprite centred on (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + "): " +
-                          std::to_string(n) + " red pixels around (" + std::to_string(n ? sx / n : -1) + ", " +
+            Check(ok, "sprite centred on (" + std::to_string(v[0]) + ", " + std::to_string(v[1]) +
+                          "): " + std::to_string(n) + " red pixels around (" + std::to_string(n ? sx / n : -1) + ", " +
                           std::to_string(n ? sy / n : -1) + ")");
         } else if (kind == "box" && v.size() == 2) {
             // The yellow square's corner: yellow at (X, Y) and (X + 23, Y + 23), not left or above.
@@ -453,10 +457,12 @@ int FirstProgram(const Image& shot, int argc, char** argv) {
                     bool whole = true;
                     for (int dy = 0; dy < 24 && whole; dy += 23)
                         for (int dx = 0; dx < 24 && whole; ++dx) whole = f.Is(x + dx, y + dy, 255, 255, 0);
-                    for (int dy = 0; dy < 24 && whole; ++dy) whole = f.Is(x, y + dy, 255, 255, 0) && f.Is(x + 23, y + dy, 255, 255, 0);
+                    for (int dy = 0; dy < 24 && whole; ++dy)
+                        whole = f.Is(x, y + dy, 255, 255, 0) && f.Is(x + 23, y + dy, 255, 255, 0);
                     if (whole) bx = x, by = y;
                 }
-            Check(bx > 300 && by > 300, "box moved right and down, to (" + std::to_string(bx) + ", " + std::to_string(by) + ")");
+            Check(bx > 300 && by > 300,
+                  "box moved right and down, to (" + std::to_string(bx) + ", " + std::to_string(by) + ")");
         } else if (kind == "text" && v.size() == 4) {
             texts.push_back(v);
         } else {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/waits.h"
-#include "platform/gdi_surface.h"
 #include "palette/palette.h"
+#include "platform/gdi_surface.h"
 
 void QzTest::SetUp() {
     // Death tests re-run the binary: safe whatever threads exist. Set here, not
@@ -59,7 +59,8 @@ void QzTest::SetPixel(SurfaceId id, int x, int y, BYTE value) {
 std::vector<BYTE> QzTest::Pixels(SurfaceId id) {
     IDirectDrawSurface* s = surfaces[id];
     std::vector<BYTE> out(size_t(s->width()) * s->height());
-    for (int y = 0; y < s->height(); ++y) std::memcpy(&out[size_t(y) * s->width()], s->bits() + y * s->pitch(), s->width());
+    for (int y = 0; y < s->height(); ++y)
+        std::memcpy(&out[size_t(y) * s->width()], s->bits() + y * s->pitch(), s->width());
     return out;
 }
 

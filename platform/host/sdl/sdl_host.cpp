@@ -93,8 +93,8 @@ WPARAM VirtualKey(const SDL_Keysym& key, bool* extended) {
     if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) {
         const int digit = sc == SDL_SCANCODE_KP_0 ? 0 : 1 + (sc - SDL_SCANCODE_KP_1);
         if (numLock) return VK_NUMPAD0 + WPARAM(digit);
-        static const WPARAM kMoves[10] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT,
-                                          0x0C /* VK_CLEAR */, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+        static const WPARAM kMoves[10] = {VK_INSERT,           VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                          0x0C /* VK_CLEAR */, VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
         return kMoves[digit];
     }
     auto ext = [extended](WPARAM vk) {
@@ -263,8 +263,8 @@ public:
         scale_ = std::max(1, std::min(dw * 3 / 4 / width_, dh * 3 / 4 / height_));
         windowX_ = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(0)) : x;
         windowY_ = y == CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(0)) : y;
-        window_ = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", windowX_, windowY_, width_ * scale_,
-                                   height_ * scale_, SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", windowX_, windowY_, width_ * scale_, height_ * scale_,
+                                   SDL_WINDOW_HIDDEN);
         if (!window_) {
             std::fprintf(stderr, "qz: cannot open a window: %s\n", SDL_GetError());
             return false;
@@ -299,9 +299,8 @@ public:
             return false;
         }
         SDL_RendererInfo info;
-        vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)
-                     ? Vsync::Unknown
-                     : Vsync::Broken;
+        vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) ? Vsync::Unknown
+                                                                                                        : Vsync::Broken;
         SDL_StopTextInput();  // characters come from the keys
         Clear();
         return true;
@@ -391,8 +390,8 @@ public:
         }
         if (!renderer_) return false;
         Draw();
-        *probe = {picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_,
-                  vsync_ == Vsync::Broken};
+        *probe = {
+            picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_, vsync_ == Vsync::Broken};
         SDL_GetRendererOutputSize(renderer_, &probe->outputWidth, &probe->outputHeight);
         if (argb) {
             SDL_Rect r{x, y, 1, 1};
@@ -690,7 +689,7 @@ private:
     int scale_ = 1;
     bool fullScreen_ = false;
     int modeWidth_ = 0, modeHeight_ = 0;  // the display mode, full screen
-    LPARAM pointer_ = 0;                   // the pointer's last client position
+    LPARAM pointer_ = 0;                  // the pointer's last client position
 
     Vsync vsync_ = Vsync::Unknown;
     std::int64_t periodNs_ = 16666667, tickBase_ = 0, lastFlipTick_ = 0;

@@ -54,7 +54,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the one last drawn into
     int surfaceW_ = 0, surfaceH_ = 0;
-    bool whole_ = true;  // the next Send sends the whole window
+    bool whole_ = true;                // the next Send sends the whole window
     std::vector<std::uint32_t> argb_;  // the last frame converted, frameW_ x frameH_
     std::vector<std::uint32_t> row_;   // one row widened
     int frameW_ = 0, frameH_ = 0;
