@@ -1,22 +1,22 @@
 // The font mapper: GDI fonts from the machine's real fonts.
 //
 // A font request (face name, height, width, weight, italic, escapement,
-// character set) becomes a face file through fontconfig and glyphs through
-// FreeType, rendered without anti-aliasing. As a font mapper does, it keeps
+// character set) becomes a face file through a face matcher (font_match.h:
+// fontconfig on the desktop, a table of bundled faces elsewhere) and glyphs
+// through FreeType, rendered without anti-aliasing. As a font mapper does, it keeps
 // what it found across calls:
 //   Choice    face name + weight + italic + character set -> the face file, the
 //             bold/italic synthesis it needs and the fallback list for glyphs
-//             the face lacks (fontconfig's sorted set);
+//             the face lacks (the matcher's sorted list);
 //   Realized  Choice + height + width + escapement -> pixel size, cell metrics,
 //             transform and the rendered glyphs.
-// FreeType and fontconfig are initialised once. Fonts created and deleted on
+// FreeType and the matcher are initialised once. Fonts created and deleted on
 // every call therefore cost a hash look-up after the first.
 //
 // Sizes follow GDI: a negative height is the character height (the em), a
 // positive one the cell height (ascent + descent from the OS/2 table's
 // Windows metrics), 0 a 16-pixel cell; a width is the average character width
 // (0: natural). Pixel sizes are capped to 1..1000.
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -32,9 +32,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/codepage.h"
+#include "platform/font_match.h"
 #include "platform/gdi_internal.h"
 #include "platform/seams.h"
 
@@ -62,8 +64,8 @@ struct FaceFile {
 struct Choice {
     FaceFile* primary = nullptr;
     bool synthBold = false, synthItalic = false;
-    FcFontSet* fallbacks = nullptr;  // sorted by fontconfig, first = primary
-    std::vector<FaceFile*> opened;   // fallbacks[i] opened on demand (null: not yet or unusable)
+    std::unique_ptr<FaceList> fallbacks;  // sorted by the matcher, best first
+    std::vector<FaceFile*> opened;        // fallbacks[i] opened on demand (null: not yet or unusable)
     std::vector<bool> tried;
 };
 
@@ -115,7 +117,8 @@ namespace {
 
 struct Fonts {
     FT_Library ft = nullptr;
-    FcConfig* fc = nullptr;
+    std::unique_ptr<FaceMatcher> matcher;
+    int generation = 0;                                      // of the matcher: choices made by another are kept apart
     std::map<std::pair<std::string, int>, FaceFile*> files;  // null: could not be used
     std::unordered_map<std::string, Choice*> choices;        // null: nothing found
     std::unordered_map<RealKey, Realized*, RealKeyHash> realized;
@@ -125,24 +128,12 @@ struct Fonts {
 
 Fonts& F();
 
-// fontconfig links the blocks of its configuration and caches by offsets, which
-// a leak checker cannot follow: the configuration is released at exit, so that
-// the sanitizer build sees every byte accounted for. Faces chosen before keep
-// working (their patterns hold their own references); a new choice after this
-// finds nothing.
-void ReleaseConfig() {
-    Fonts& f = F();
-    if (f.fc) FcConfigDestroy(f.fc);
-    f.fc = nullptr;
-}
-
 // Never torn down: text may still be drawn while static objects go.
 Fonts& F() {
     static Fonts* fonts = [] {
         auto* f = new Fonts;
         if (FT_Init_FreeType(&f->ft) != 0) f->ft = nullptr;
-        f->fc = FcInitLoadConfigAndFonts();
-        std::atexit(ReleaseConfig);
+        f->matcher = DefaultMatcher();
         return f;
     }();
     return *fonts;
@@ -347,29 +338,11 @@ const char* Language(DWORD charSet) {
     }
 }
 
-double FcWeightOf(FcPattern* font) {
-    FcValue v;
-    if (FcPatternGet(font, FC_WEIGHT, 0, &v) != FcResultMatch) return FC_WEIGHT_REGULAR;
-    if (v.type == FcTypeInteger) return v.u.i;
-    if (v.type == FcTypeDouble) return v.u.d;
-    if (v.type == FcTypeRange) {
-        double begin = FC_WEIGHT_REGULAR, end = FC_WEIGHT_REGULAR;
-        FcRangeGetDouble(v.u.r, &begin, &end);
-        return begin;  // a variable face is opened at its default (lightest listed) instance
-    }
-    return FC_WEIGHT_REGULAR;
-}
-
 FaceFile* OpenFallback(Choice* c, int i) {
     if (!c->tried[size_t(i)]) {
         c->tried[size_t(i)] = true;
-        FcChar8* file = nullptr;
-        int index = 0;
-        FcPattern* font = c->fallbacks->fonts[i];
-        if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            c->opened[size_t(i)] = OpenFace(reinterpret_cast<const char*>(file), index);
-        }
+        const FaceEntry entry = c->fallbacks->Entry(i);
+        if (!entry.file.empty()) c->opened[size_t(i)] = OpenFace(entry.file, entry.index);
     }
     return c->opened[size_t(i)];
 }
@@ -385,11 +358,13 @@ Choice* Choose(const std::string& faceBytes, int weight, bool italic, DWORD char
     key += std::to_string(charSet);
     key += '/';
     key += std::to_string(GetACP());
+    key += '/';
+    key += std::to_string(f.generation);
     auto it = f.choices.find(key);
     if (it != f.choices.end()) return it->second;
 
     Choice* choice = nullptr;
-    if (f.fc && f.ft) {
+    if (f.matcher && f.ft) {
         // Face names are in the active code page, whatever the font's
         // character set; full-width Latin letters fold to ASCII for the look-up.
         std::vector<char32_t> points;
@@ -405,45 +380,31 @@ Choice* Choose(const std::string& faceBytes, int weight, bool italic, DWORD char
             AppendUtf8(narrow, c);
         }
         const std::string folded = Fold(narrow);
-        FcPattern* pattern = FcPatternCreate();
-        auto addFamily = [&](const std::string& family) {
-            if (!family.empty())
-                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        };
-        addFamily(name);
-        if (narrow != name) addFamily(narrow);
-        if (const char* standIn = StandIn(folded)) addFamily(standIn);
-        addFamily(Generic(folded));
-        const char* lang = japanese && Language(charSet)[0] == 'e' ? "ja" : Language(charSet);
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-        FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        FcConfigSubstitute(f.fc, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcFontSet* set = FcFontSort(f.fc, pattern, FcTrue, nullptr, &result);
-        FcPatternDestroy(pattern);
-        if (set && set->nfont > 0) {
+        FaceQuery query;
+        query.families.push_back(name);
+        if (narrow != name) query.families.push_back(narrow);
+        if (const char* standIn = StandIn(folded)) query.families.push_back(standIn);
+        query.generic = Generic(folded);
+        query.lang = japanese && Language(charSet)[0] == 'e' ? "ja" : Language(charSet);
+        query.weight = weight;
+        query.italic = italic;
+        std::unique_ptr<FaceList> list = f.matcher->Sort(query);
+        if (list && list->Count() > 0) {
             choice = new Choice;
-            choice->fallbacks = set;
-            choice->opened.assign(size_t(set->nfont), nullptr);
-            choice->tried.assign(size_t(set->nfont), false);
-            for (int i = 0; i < set->nfont && !choice->primary; ++i) {
+            const int count = list->Count();
+            choice->fallbacks = std::move(list);
+            choice->opened.assign(size_t(count), nullptr);
+            choice->tried.assign(size_t(count), false);
+            for (int i = 0; i < count && !choice->primary; ++i) {
                 if (!(choice->primary = OpenFallback(choice, i))) continue;
-                int slant = FC_SLANT_ROMAN;
-                FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
-                choice->synthBold = weight >= 600 && FcWeightOf(set->fonts[i]) < FC_WEIGHT_DEMIBOLD;
-                choice->synthItalic = italic && slant == FC_SLANT_ROMAN;
+                const FaceEntry entry = choice->fallbacks->Entry(i);
+                choice->synthBold = weight >= 600 && entry.weight < 600;
+                choice->synthItalic = italic && !entry.italic;
             }
             if (!choice->primary) {
-                FcFontSetDestroy(set);
                 delete choice;
                 choice = nullptr;
             }
-        } else if (set) {
-            FcFontSetDestroy(set);
         }
     }
     f.choices.emplace(key, choice);
@@ -461,11 +422,8 @@ FaceFile* Locate(Choice* c, char32_t cp, FT_UInt* index) {
     *index = 0;
     if (cp == kNoGlyph) return c->primary;
     if ((*index = lookup(c->primary)) != 0) return c->primary;
-    for (int i = 0; i < c->fallbacks->nfont; ++i) {
-        FcCharSet* coverage = nullptr;
-        if (FcPatternGetCharSet(c->fallbacks->fonts[i], FC_CHARSET, 0, &coverage) != FcResultMatch ||
-            !FcCharSetHasChar(coverage, cp))
-            continue;
+    for (int i = 0; i < c->fallbacks->Count(); ++i) {
+        if (!c->fallbacks->MayCover(i, cp)) continue;
         FaceFile* file = OpenFallback(c, i);
         if (file && (*index = lookup(file)) != 0) return file;
     }
@@ -769,6 +727,12 @@ void DrawText(const Canvas& canvas, Realized* font, std::int64_t x, std::int64_t
         pen.x += g.step.x;
         pen.y += g.step.y;
     }
+}
+
+void UseFaceMatcher(std::unique_ptr<FaceMatcher> matcher) {
+    Fonts& f = F();
+    f.matcher = matcher ? std::move(matcher) : DefaultMatcher();
+    ++f.generation;
 }
 
 }  // namespace gdi
