@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages qz needs, when they are missing.
-# Usage: scripts/setup.sh [base|test|bench|fuzz|arm64]...   (default: base)
+# Usage: scripts/setup.sh [base|test|bench|fuzz|arm64|web]...   (default: base)
 # Installs with apt-get when running as root or with password-less sudo;
 # otherwise prints the exact apt-get line to run and fails.
 set -euo pipefail
@@ -14,6 +14,11 @@ fuzz=(clang libclang-rt-dev)
 # cross compiler, and our libraries for arm64 beside the amd64 ones (multiarch).
 arm64=(g++-aarch64-linux-gnu qemu-user pkg-config
        libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libgtest-dev:arm64)
+# The browser build (make web): Debian's emscripten, dpkg-dev to unpack FreeType's
+# source package, the fonts the page bundles; its tests (make test-web) drive
+# Debian's Chromium through chromedriver from Python's standard library.
+web=(emscripten dpkg-dev python3 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho
+     fonts-liberation2 chromium chromium-driver)
 
 want=()
 [ $# -eq 0 ] && set -- base
@@ -24,9 +29,32 @@ for group in "$@"; do
     bench) want+=("${base[@]}" "${bench[@]}") ;;
     fuzz) want+=("${base[@]}" "${fuzz[@]}") ;;
     arm64) want+=("${base[@]}" "${arm64[@]}") ;;
+    web) want+=("${base[@]}" "${web[@]}") ;;
     *) echo "setup.sh: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
+
+# The browser build compiles FreeType from Debian's source package: apt needs
+# deb-src entries for the suites it installs from (written once, beside the
+# system's own sources; a deb822 file is copied with Types: deb-src).
+need_src=0
+for group in "$@"; do [ "$group" = web ] && need_src=1; done
+src_list=/etc/apt/sources.list.d/qz-deb-src.sources
+has_src() { grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; }
+if [ $need_src -eq 1 ] && ! has_src; then
+  if [ "$(id -u)" -ne 0 ] && ! { command -v sudo >/dev/null && sudo -n true 2>/dev/null; }; then
+    echo "qz's web build needs deb-src entries: add 'deb-src' to the Types of /etc/apt/sources.list.d/debian.sources" >&2
+    exit 1
+  fi
+  sudo_src=(); [ "$(id -u)" -eq 0 ] || sudo_src=(sudo)
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${sudo_src[@]}" tee "$src_list" >/dev/null
+  else
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      "${sudo_src[@]}" tee /etc/apt/sources.list.d/qz-deb-src.list >/dev/null
+  fi
+  "${sudo_src[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+fi
 
 missing=()
 for p in "${want[@]}"; do
