@@ -2,15 +2,18 @@
 #   make run    installs what is missing, builds, runs the noise demo
 #   make test   the same, then every test (and the sanitizer build of the suite)
 # Others: make build, make asan, make bench, make fuzz, make test-arm64, make clean.
+# The browser: make web (pages in build-web/), make serve-web, make test-web.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 ARM_BUILD  ?= build-arm64
+WEB_BUILD  ?= build-web
+WEB_PORT   ?= 8018
 JOBS       ?= $(shell nproc)
 WERROR     := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 
-.PHONY: all run test build configure asan bench fuzz test-arm64 clean setup setup-test
+.PHONY: all run test build configure asan bench fuzz test-arm64 web serve-web test-web clean setup setup-test
 
 all: build
 
@@ -64,6 +67,30 @@ test-arm64:
 	cmake --build $(ARM_BUILD) -j $(JOBS) --target qz_tests
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -LE "e2e|install"
 
+# The demo and the showcase for the browser, with Debian's emscripten: one page
+# each in $(WEB_BUILD)/<program>/index.html (with its .js, .wasm and the .data of
+# files it preloads). FreeType is compiled first from Debian's source package.
+web:
+	@scripts/setup.sh web
+	scripts/web-freetype.sh $(WEB_BUILD)
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "Pages: $(WEB_BUILD)/noise-demo/index.html $(WEB_BUILD)/showcase/index.html (make serve-web)"
+
+# Serves the pages on loopback only: http://127.0.0.1:$(WEB_PORT)/noise-demo/
+serve-web:
+	@echo "http://127.0.0.1:$(WEB_PORT)/noise-demo/  http://127.0.0.1:$(WEB_PORT)/showcase/  (Ctrl+C ends)"
+	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The pages in Debian's Chromium, headless, from a server on loopback
+# (tests/web/web_test.py); the screenshot checks of the desktop's e2e tests
+# (qz_shotcheck, built in $(BUILD)).
+test-web: web
+	@scripts/setup.sh test
+	$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck
+	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck
+
 # The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.
 # Run one with fuzz/run.sh <target> <seconds> (see fuzz/README.md).
 fuzz:
@@ -73,4 +100,4 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target qz_fuzzers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(ARM_BUILD) build-bench build-fuzz build-fuzz-cov
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-bench build-fuzz build-fuzz-cov

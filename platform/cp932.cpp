@@ -26,6 +26,9 @@ std::u32string Decode(const char* text, std::ptrdiff_t length) {
     const size_t n = length < 0 ? std::strlen(text) : size_t(length);
     if (n == 0) return out;
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    // A C library without the Windows table (musl, in the browser build) has
+    // plain Shift_JIS, which it shares but for the vendor extensions.
+    if (cd == iconv_t(-1)) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
     if (cd == iconv_t(-1)) {
         // No converter: keep ASCII, mark the rest.
         for (size_t i = 0; i < n; ++i)

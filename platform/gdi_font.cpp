@@ -176,6 +176,9 @@ iconv_t Decoder(const char* codePage) {
     auto it = decoders.find(codePage);
     if (it != decoders.end()) return it->second;
     iconv_t cd = iconv_open("UTF-32LE", codePage);
+    // A C library without the Windows table (musl, in the browser build) has
+    // plain Shift_JIS, which it shares but for the vendor extensions.
+    if (cd == iconv_t(-1) && std::strcmp(codePage, "CP932") == 0) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
     decoders.emplace(codePage, cd);
     return cd;
 }

@@ -6,6 +6,10 @@
 
 #include <cerrno>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace seam {
 bool FakeClockRead(DWORD* now);
 bool FakeClockSleep(DWORD ms);
@@ -34,6 +38,11 @@ DWORD timeGetTime() {
 
 void Sleep(DWORD ms) {
     if (seam::FakeClockSleep(ms)) return;
+#ifdef __EMSCRIPTEN__
+    // In the browser a wait hands the page back to it and resumes after.
+    emscripten_sleep(ms == INFINITE ? 0x7FFFFFFF : ms);
+    return;
+#endif
     if (ms == 0) {
         sched_yield();
         return;

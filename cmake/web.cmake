@@ -1,0 +1,85 @@
+# The browser build (emscripten): the same libraries over the web host, FreeType
+# compiled from Debian's source package (scripts/web-freetype.sh), faces from
+# the table of bundled fonts, and one page per program in ${CMAKE_BINARY_DIR}/<program>/.
+#   emcmake cmake -S . -B build-web -DQZ_WEB_FREETYPE=<dir>   (make web does it all)
+set(QZ_WEB_FREETYPE "${CMAKE_BINARY_DIR}/freetype" CACHE PATH "FreeType built for the web (scripts/web-freetype.sh)")
+if(NOT EXISTS "${QZ_WEB_FREETYPE}/lib/libfreetype.a")
+  message(FATAL_ERROR "No FreeType for the web in ${QZ_WEB_FREETYPE}: run scripts/web-freetype.sh ${CMAKE_BINARY_DIR}")
+endif()
+add_library(qz_freetype INTERFACE)
+target_include_directories(qz_freetype INTERFACE "${QZ_WEB_FREETYPE}/include/freetype2")
+target_link_libraries(qz_freetype INTERFACE "${QZ_WEB_FREETYPE}/lib/libfreetype.a")
+
+# Debian's emscripten runs its JavaScript optimiser on Debian's node modules,
+# which a node from elsewhere does not look for: every compile and link is
+# given them, whatever the user's shell says.
+set(QZ_NODE_PATH "NODE_PATH=/usr/share/nodejs")
+if(DEFINED ENV{NODE_PATH})
+  string(APPEND QZ_NODE_PATH ":$ENV{NODE_PATH}")
+endif()
+set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env ${QZ_NODE_PATH}")
+set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "env ${QZ_NODE_PATH}")
+
+set(QZ_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR})
+file(GLOB QZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
+  platform/*.cpp platform/host/*.cpp platform/host/null/*.cpp platform/host/web/*.cpp)
+# No fontconfig, and no libpng or giflib: the capture keeps the shown picture
+# without encoding it (platform/host/web/capture_web.cpp).
+list(FILTER QZ_PLATFORM_SOURCES EXCLUDE REGEX "platform/(font_match_fc|host/capture)\\.cpp$")
+add_library(qz_platform STATIC ${QZ_PLATFORM_SOURCES})
+target_include_directories(qz_platform PUBLIC ${QZ_INCLUDE})
+target_compile_features(qz_platform PUBLIC cxx_std_20)
+target_link_libraries(qz_platform PUBLIC qz_freetype)
+
+file(GLOB QZ_SOURCES CONFIGURE_DEPENDS display/*.cpp draw/*.cpp palette/*.cpp app/*.cpp)
+list(FILTER QZ_SOURCES EXCLUDE REGEX "app/(noise_demo|entry)\\.cpp$")
+add_library(qz STATIC ${QZ_SOURCES})
+target_link_libraries(qz PUBLIC qz_platform)
+
+# main() picks the web host and calls WinMain.
+add_library(qz_entry STATIC app/entry.cpp)
+target_link_libraries(qz_entry PUBLIC qz)
+
+# The faces every page carries, preloaded into /fonts (the table matcher's
+# folder): DejaVu, Liberation and the two IPA faces.
+set(QZ_WEB_FONTS
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+  /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf
+  /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf /usr/share/fonts/opentype/ipafont-mincho/ipam.ttf)
+
+# qz_web_page(<target> [PRELOAD <host path>@<page path>...]): <target> becomes
+# <binary dir>/<target>/index.html with its .js, .wasm and .data (the preloaded files).
+#
+# Data starts at 64 KiB, as no address below it is ever valid on the platform
+# stood in for: a name pointer there would be taken for an atom (class names).
+function(qz_web_page target)
+  cmake_parse_arguments(PAGE "" "" "PRELOAD" ${ARGN})
+  set(flags -sGLOBAL_BASE=65536 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+    -sTOTAL_STACK=1048576 "SHELL:--shell-file ${PROJECT_SOURCE_DIR}/platform/host/web/shell.html")
+  foreach(font ${QZ_WEB_FONTS})
+    get_filename_component(name ${font} NAME)
+    list(APPEND flags "SHELL:--preload-file ${font}@/fonts/${name}")
+  endforeach()
+  foreach(item ${PAGE_PRELOAD})
+    list(APPEND flags "SHELL:--preload-file ${item}")
+  endforeach()
+  target_link_options(${target} PRIVATE ${flags})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${target}
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/web/shell.html)
+endfunction()
+
+add_executable(noise-demo app/noise_demo.cpp)
+target_link_libraries(noise-demo PRIVATE qz_entry)
+qz_web_page(noise-demo)
+
+add_executable(showcase examples/showcase/showcase.cpp examples/showcase/scenes.cpp)
+target_include_directories(showcase PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
+target_link_libraries(showcase PRIVATE qz_entry)
+qz_web_page(showcase PRELOAD ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)

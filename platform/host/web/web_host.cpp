@@ -1,0 +1,284 @@
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/host/convert.h"
+#include "platform/input.h"
+#include "platform/user.h"
+
+// JavaScript, not C++: kept out of the formatter.
+// clang-format off
+// ---- the page's side ----
+// Puts RGBA pixels on the canvas (resized when the picture's size changes) and
+// scales it by CSS by the largest whole factor that fits the page.
+EM_JS(void, qz_web_present, (const std::uint8_t* rgba, int w, int h), {
+    const canvas = Module.canvas || document.getElementById('canvas');
+    if (canvas.width != w || canvas.height != h) {
+        canvas.width = w;
+        canvas.height = h;
+        Module.qzContext = null;
+    }
+    if (!Module.qzContext) Module.qzContext = canvas.getContext('2d', {alpha: false});
+    if (!Module.qzImage || Module.qzImage.width != w || Module.qzImage.height != h)
+        Module.qzImage = Module.qzContext.createImageData(w, h);
+    Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
+    Module.qzContext.putImageData(Module.qzImage, 0, 0);
+    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / w, window.innerHeight / h)));
+    const cssW = (w * scale) + 'px', cssH = (h * scale) + 'px';
+    if (canvas.style.width != cssW) canvas.style.width = cssW;
+    if (canvas.style.height != cssH) canvas.style.height = cssH;
+});
+
+// Resumes on the browser's next animation frame. Module.qzFrames counts the
+// flips and Module.qzWorkMs adds up the time the program ran between them (the
+// page's figures: frames per second and the time of one frame's work).
+EM_ASYNC_JS(void, qz_web_next_frame, (), {
+    const now = performance.now();
+    if (Module.qzResumed !== undefined) Module.qzWorkMs = (Module.qzWorkMs || 0) + (now - Module.qzResumed);
+    Module.qzFrames = (Module.qzFrames || 0) + 1;
+    await new Promise(resolve => requestAnimationFrame(() => resolve()));
+    Module.qzResumed = performance.now();
+});
+
+// Resumes after ms milliseconds, or at once when input arrives.
+EM_ASYNC_JS(void, qz_web_wait_input, (int ms), {
+    await new Promise(resolve => {
+        const timer = setTimeout(() => { Module.qzWake = null; resolve(); }, ms);
+        Module.qzWake = () => { clearTimeout(timer); Module.qzWake = null; resolve(); };
+    });
+});
+
+EM_JS(void, qz_web_wake, (), {
+    if (Module.qzWake) setTimeout(Module.qzWake, 0);
+});
+
+// A message box in the page; resumes when it is closed.
+EM_ASYNC_JS(void, qz_web_message_box, (const char* text, const char* caption), {
+    const t = UTF8ToString(text), c = UTF8ToString(caption);
+    await new Promise(resolve => {
+        const box = document.createElement('div');
+        box.className = 'qz-message-box';
+        box.setAttribute('role', 'alertdialog');
+        const title = document.createElement('div');
+        title.className = 'qz-caption';
+        title.textContent = c;
+        const body = document.createElement('div');
+        body.className = 'qz-text';
+        body.textContent = t;
+        const ok = document.createElement('button');
+        ok.textContent = 'OK';
+        box.append(title, body, ok);
+        document.body.appendChild(box);
+        const close = () => { document.removeEventListener('keydown', onKey, true); box.remove(); resolve(); };
+        const onKey = (e) => { if (e.key == 'Enter' || e.key == 'Escape') { e.preventDefault(); e.stopPropagation(); close(); } };
+        ok.onclick = close;
+        document.addEventListener('keydown', onKey, true);
+        ok.focus();
+    });
+});
+
+EM_JS(void, qz_web_title, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(int, qz_web_page_width, (), { return window.innerWidth; });
+EM_JS(int, qz_web_page_height, (), { return window.innerHeight; });
+EM_JS(void, qz_web_cursor, (int visible), {
+    const canvas = Module.canvas || document.getElementById('canvas');
+    canvas.style.cursor = visible ? 'default' : 'none';
+});
+// No menu on a right click over the canvas.
+EM_JS(void, qz_web_no_menu, (), {
+    const canvas = Module.canvas || document.getElementById('canvas');
+    canvas.addEventListener('contextmenu', e => e.preventDefault());
+});
+
+// clang-format on
+
+namespace host {
+namespace {
+
+constexpr char kCanvas[] = "#canvas";
+
+class WebHost final : public Host {
+public:
+    WebHost() {
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnKey);
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnKey);
+        emscripten_set_mousedown_callback(kCanvas, this, true, OnMouse);
+        emscripten_set_mouseup_callback(kCanvas, this, true, OnMouse);
+        emscripten_set_mousemove_callback(kCanvas, this, true, OnMouse);
+        emscripten_set_wheel_callback(kCanvas, this, true, OnWheel);
+        qz_web_no_menu();
+    }
+
+    const char* Name() const override { return "web"; }
+
+    void DesktopSize(int* width, int* height) override {
+        *width = modeWidth_ ? modeWidth_ : std::max(1, qz_web_page_width());
+        *height = modeHeight_ ? modeHeight_ : std::max(1, qz_web_page_height());
+    }
+    // There is no display mode to switch: the page shows the picture at the
+    // mode's size, scaled to fit.
+    bool SetDisplayMode(int width, int height, int bitsPerPixel) override {
+        if (width <= 0 || height <= 0 || bitsPerPixel != 8) return false;
+        modeWidth_ = width;
+        modeHeight_ = height;
+        return true;
+    }
+    void RestoreDisplayMode() override { modeWidth_ = modeHeight_ = 0; }
+
+    void ShowFrame(const Frame& frame, bool flip) override {
+        int x0 = 0, y0 = 0, w = frame.width, h = frame.height;
+        if (!modeWidth_ && windowOpen_) {  // windowed: the window's part of the primary
+            x0 = std::clamp(windowX_, 0, frame.width);
+            y0 = std::clamp(windowY_, 0, frame.height);
+            w = std::min(width_, frame.width - x0);
+            h = std::min(height_, frame.height - y0);
+        }
+        if (w > 0 && h > 0) {
+            // RGBA bytes are an ARGB word with red and blue exchanged.
+            PALETTEENTRY swapped[256];
+            for (int i = 0; i < 256; ++i)
+                swapped[i] = {frame.palette[i].peBlue, frame.palette[i].peGreen, frame.palette[i].peRed, 0};
+            rgba_.resize(size_t(w) * size_t(h));
+            ToArgb(rgba_.data(), std::ptrdiff_t(w) * 4, frame.pixels + std::ptrdiff_t(y0) * frame.pitch + x0,
+                   frame.pitch, w, h, swapped);
+            qz_web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), w, h);
+        }
+        if (flip) qz_web_next_frame();
+    }
+    void WaitVerticalBlank() override { qz_web_next_frame(); }
+
+    bool OpenWindow(const char* titleUtf8, int x, int y, int width, int height) override {
+        qz_web_title(titleUtf8);
+        windowX_ = x == CW_USEDEFAULT ? 0 : x;
+        windowY_ = y == CW_USEDEFAULT ? 0 : y;
+        width_ = width;
+        height_ = height;
+        windowOpen_ = true;
+        return true;
+    }
+    void ShowWindow(bool) override {}
+    void CloseWindow() override { windowOpen_ = false; }
+    RECT WindowRect() override { return {windowX_, windowY_, windowX_ + width_, windowY_ + height_}; }
+    void SetCursorVisible(bool visible) override { qz_web_cursor(visible ? 1 : 0); }
+
+    bool PollEvent(InputEvent* event) override {
+        if (events_.empty()) return false;
+        *event = events_.front();
+        events_.pop_front();
+        return true;
+    }
+    bool WaitEvent(int timeoutMs) override {
+        if (events_.empty()) qz_web_wait_input(std::max(0, timeoutMs));
+        return true;
+    }
+
+    void MessageBox(const char* textUtf8, const char* captionUtf8) override {
+        qz_web_message_box(textUtf8, captionUtf8);
+    }
+
+private:
+    void Queue(UINT message, WPARAM wParam, LPARAM lParam, bool sent) {
+        events_.push_back({message, wParam, lParam, sent});
+        qz_web_wake();
+    }
+
+    // The browser's key codes are the virtual-key codes; what it calls a
+    // location tells the keys of the extended set apart.
+    static bool Extended(const EmscriptenKeyboardEvent* e) {
+        static const char* const kExtended[] = {"ArrowLeft",   "ArrowRight",   "ArrowUp",      "ArrowDown", "Insert",
+                                                "Delete",      "Home",         "End",          "PageUp",    "PageDown",
+                                                "NumpadEnter", "NumpadDivide", "ControlRight", "AltRight",  "MetaLeft",
+                                                "MetaRight",   "ContextMenu",  "PrintScreen",  "NumLock"};
+        for (const char* code : kExtended)
+            if (std::strcmp(e->code, code) == 0) return true;
+        return false;
+    }
+
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        auto* host = static_cast<WebHost*>(self);
+        WPARAM vk = e->keyCode;
+        if (vk == 0 || vk > 0xFE) return false;
+        if (vk == 0x5B || vk == 0x5C || vk == 0x5D) return false;  // the system's own keys
+        const bool up = type == EMSCRIPTEN_EVENT_KEYUP;
+        const bool altHeld = e->altKey && !e->ctrlKey;  // Ctrl+Alt is AltGr
+        const bool system = vk == VK_MENU || vk == VK_F10 || altHeld;
+        LPARAM lParam = 1;
+        if (Extended(e)) lParam |= KF_EXTENDED;
+        if (altHeld || (vk == VK_MENU && !up)) lParam |= KF_ALTDOWN;
+        if (up || e->repeat) lParam |= KF_REPEAT;
+        if (up) lParam |= KF_UP;
+        host->Queue(up ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN), vk, lParam, false);
+        return true;  // the page does nothing of its own with the program's keys
+    }
+
+    LPARAM ClientPoint(const EmscriptenMouseEvent* e) const {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        if (cssW <= 0 || cssH <= 0 || w <= 0 || h <= 0) return MAKELPARAM(int(e->targetX), int(e->targetY));
+        const int x = std::clamp(int(double(e->targetX) * w / cssW), 0, w - 1);
+        const int y = std::clamp(int(double(e->targetY) * h / cssH), 0, h - 1);
+        return MAKELPARAM(x, y);
+    }
+
+    static WPARAM MouseKeys(unsigned short buttons, const EmscriptenMouseEvent* e) {
+        WPARAM keys = 0;
+        if (buttons & 1) keys |= MK_LBUTTON;
+        if (buttons & 2) keys |= MK_RBUTTON;
+        if (buttons & 4) keys |= MK_MBUTTON;
+        if (e->shiftKey) keys |= MK_SHIFT;
+        if (e->ctrlKey) keys |= MK_CONTROL;
+        return keys;
+    }
+
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+        auto* host = static_cast<WebHost*>(self);
+        host->pointer_ = host->ClientPoint(e);
+        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+            host->Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)), true);
+            host->Queue(WM_MOUSEMOVE, MouseKeys(e->buttons, e), host->pointer_, false);
+            return true;
+        }
+        const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+        UINT message;
+        switch (e->button) {
+            case 0: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+            case 2: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+            case 1: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+            default: return false;
+        }
+        if (down) host->Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(message)), true);
+        host->Queue(message, MouseKeys(e->buttons, &*e), host->pointer_, false);
+        return true;
+    }
+
+    static EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* self) {
+        auto* host = static_cast<WebHost*>(self);
+        const int notches = e->deltaY < 0 ? 1 : e->deltaY > 0 ? -1 : 0;  // away from the user is positive
+        if (notches == 0) return true;
+        host->Queue(WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeys(e->mouse.buttons, &e->mouse)), notches * WHEEL_DELTA),
+                    host->pointer_, false);
+        return true;
+    }
+
+    std::deque<InputEvent> events_;
+    std::vector<std::uint32_t> rgba_;
+    int modeWidth_ = 0, modeHeight_ = 0;
+    int windowX_ = 0, windowY_ = 0, width_ = 0, height_ = 0;
+    bool windowOpen_ = false;
+    LPARAM pointer_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> CreateWebHost() { return std::make_unique<WebHost>(); }
+
+}  // namespace host

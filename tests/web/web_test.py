@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The browser build end to end in Debian's Chromium, headless, driven through
+chromedriver (WebDriver over HTTP, Python's standard library only).
+
+The pages are served from a server on loopback; screenshots of the page are
+checked with the same checks as the Xvfb tests (qz_shotcheck), and real key
+events end the programs.
+
+Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--shot FILE.png] [--figures]
+Prints "PASS ..." / "FAIL ..." lines; exits 1 when anything failed."""
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--window-size=960,720", "--hide-scrollbars", "--force-device-scale-factor=1"]
+ESCAPE, PAUSE = "\ue00c", "\ue00b"
+
+failures = 0
+
+
+def check(ok, what):
+    global failures
+    print(("PASS " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures += 1
+    return ok
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+class Driver:
+    def __init__(self, profile):
+        self.port = free_port()
+        self.proc = subprocess.Popen([CHROMEDRIVER, f"--port={self.port}"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self.base = f"http://127.0.0.1:{self.port}"
+        for _ in range(100):
+            try:
+                self.call("GET", "/status")
+                break
+            except OSError:
+                time.sleep(0.1)
+        caps = {"capabilities": {"alwaysMatch": {"browserName": "chrome", "goog:chromeOptions": {
+            "binary": CHROMIUM, "args": FLAGS + [f"--user-data-dir={profile}"]}}}}
+        self.session = self.call("POST", "/session", caps)["sessionId"]
+        # The page's viewport at 960 x 720: the window's frame added around it.
+        for _ in range(3):
+            inner = self.js("return [window.innerWidth, window.innerHeight];")
+            rect = self.s("GET", "/window/rect")
+            if inner == [960, 720]:
+                break
+            self.s("POST", "/window/rect", {"width": rect["width"] + 960 - inner[0],
+                                            "height": rect["height"] + 720 - inner[1]})
+
+    def call(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(request, timeout=60) as response:
+            return json.loads(response.read() or b"{}").get("value")
+
+    def s(self, method, path, body=None):
+        return self.call(method, f"/session/{self.session}{path}", body)
+
+    def go(self, url):
+        self.s("POST", "/url", {"url": url})
+
+    def js(self, script, *args):
+        return self.s("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def screenshot(self, path):
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(self.s("GET", "/screenshot")))
+
+    def key(self, value):
+        self.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": value}, {"type": "pause", "duration": 30},
+            {"type": "keyUp", "value": value}]}]})
+        self.s("DELETE", "/actions")
+
+    def right_click(self):
+        self.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
+            "pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": 480, "y": 360, "origin": "viewport"},
+            {"type": "pointerDown", "button": 2}, {"type": "pause", "duration": 30},
+            {"type": "pointerUp", "button": 2}]}]})
+        self.s("DELETE", "/actions")
+
+    def close(self):
+        try:
+            self.s("DELETE", "")
+        except OSError:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+def shotcheck(tool, work, name, *args):
+    """Runs qz_shotcheck on PNG screenshots (converted to PPM)."""
+    ppms = []
+    for png in args:
+        ppm = os.path.join(work, os.path.basename(png) + ".ppm")
+        subprocess.run(["convert", png, ppm], check=True)
+        ppms.append(ppm)
+    result = subprocess.run([tool, name] + ppms, capture_output=True, text=True)
+    return result.returncode == 0, result.stdout + result.stderr
+
+
+def wait_for(predicate, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    return predicate()
+
+
+def ended(driver):
+    return driver.js("return document.body.dataset.ended === undefined ? null : document.body.dataset.ended;")
+
+
+def demo(driver, url, tool, work, how, end, args):
+    driver.go(url)
+    first = os.path.join(work, f"{how}-1.png")
+
+    def picture():
+        driver.screenshot(first)
+        ok, _ = shotcheck(tool, work, "picture", first)
+        return ok
+    ok = wait_for(picture, 30)
+    if not check(ok, f"{how}: the demo's canvas shows noise on even rows, black odd rows and the FPS box"):
+        print(shotcheck(tool, work, "picture", first)[1])
+        return
+    time.sleep(0.5)
+    second = os.path.join(work, f"{how}-2.png")
+    driver.screenshot(second)
+    ok, out = shotcheck(tool, work, "changed", first, second)
+    check(ok, f"{how}: the noise moves")
+    if not ok:
+        print(out)
+    if args.figures and how == "escape":
+        before = driver.js("return [Module.qzFrames || 0, Module.qzWorkMs || 0, performance.now()];")
+        time.sleep(5)
+        after = driver.js("return [Module.qzFrames || 0, Module.qzWorkMs || 0, performance.now()];")
+        frames = after[0] - before[0]
+        print(f"FIGURE frames per second: {frames * 1000 / (after[2] - before[2]):.1f}")
+        if frames:
+            print(f"FIGURE one demo frame: {(after[1] - before[1]) / frames:.2f} ms of work")
+    if args.shot and how == "escape":
+        driver.screenshot(args.shot)
+    end()
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "1", f"{how}: ends the program with status 1 and the page says so (status {status})")
+    text = driver.js("return document.getElementById('status').textContent;")
+    check("ended" in (text or ""), f"{how}: the page shows '{text}'")
+
+
+def main():
+    args_list = sys.argv[1:]
+
+    class A:
+        shot = None
+        figures = "--figures" in args_list
+    args = A()
+    if "--shot" in args_list:
+        args.shot = args_list[args_list.index("--shot") + 1]
+    build, tool = os.path.abspath(args_list[0]), os.path.abspath(args_list[1])
+    work = tempfile.mkdtemp(prefix="qz-web-")
+    port = free_port()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Quiet, directory=build))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    driver = Driver(os.path.join(work, "profile"))
+    try:
+        url = f"http://127.0.0.1:{port}/noise-demo/index.html"
+        demo(driver, url, tool, work, "escape", lambda: driver.key(ESCAPE), args)
+        demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
+        demo(driver, url, tool, work, "right-click", driver.right_click, args)
+    finally:
+        driver.close()
+        server.shutdown()
+    if failures:
+        print(f"{failures} failed; screenshots in {work}")
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
