@@ -68,14 +68,16 @@ class Driver:
         caps = {"capabilities": {"alwaysMatch": {"browserName": "chrome", "goog:chromeOptions": {
             "binary": CHROMIUM, "args": FLAGS + [f"--user-data-dir={profile}"]}}}}
         self.session = self.call("POST", "/session", caps)["sessionId"]
-        # The page's viewport at 960 x 720: the window's frame added around it.
+
+    def viewport(self, width, height):
+        """Makes the page's viewport width x height: the window's frame added around it."""
         for _ in range(3):
             inner = self.js("return [window.innerWidth, window.innerHeight];")
             rect = self.s("GET", "/window/rect")
-            if inner == [960, 720]:
-                break
-            self.s("POST", "/window/rect", {"width": rect["width"] + 960 - inner[0],
-                                            "height": rect["height"] + 720 - inner[1]})
+            if inner == [width, height]:
+                return
+            self.s("POST", "/window/rect", {"width": rect["width"] + width - inner[0],
+                                            "height": rect["height"] + height - inner[1]})
 
     def call(self, method, path, body=None):
         data = json.dumps(body).encode() if body is not None else None
@@ -103,6 +105,13 @@ class Driver:
             {"type": "keyUp", "value": value}]}]})
         self.s("DELETE", "/actions")
 
+    def press(self, value):
+        """A real key press held a little: the program looks at the keyboard state once a frame."""
+        self.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": value}, {"type": "pause", "duration": 100},
+            {"type": "keyUp", "value": value}]}]})
+        self.s("DELETE", "/actions")
+
     def right_click(self):
         self.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
             "pointerType": "mouse"}, "actions": [
@@ -126,9 +135,12 @@ class Driver:
 def shotcheck(tool, work, name, *args):
     """Runs qz_shotcheck on PNG screenshots (converted to PPM)."""
     ppms = []
-    for png in args:
-        ppm = os.path.join(work, os.path.basename(png) + ".ppm")
-        subprocess.run(["convert", png, ppm], check=True)
+    for arg in args:
+        if not arg.endswith(".png"):
+            ppms.append(arg)  # a number
+            continue
+        ppm = os.path.join(work, os.path.basename(arg) + ".ppm")
+        subprocess.run(["convert", arg, ppm], check=True)
         ppms.append(ppm)
     result = subprocess.run([tool, name] + ppms, capture_output=True, text=True)
     return result.returncode == 0, result.stdout + result.stderr
@@ -184,6 +196,59 @@ def demo(driver, url, tool, work, how, end, args):
     check("ended" in (text or ""), f"{how}: the page shows '{text}'")
 
 
+RIGHT, LEFT, SPACE, RETURN = "\ue014", "\ue012", " ", "\ue006"
+
+
+def showcase(driver, url, tool, work):
+    """Steps through the ten scenes with real key events; each checked as its Xvfb test checks it."""
+    driver.viewport(1024, 768)
+    driver.go(url)
+
+    def scene(n, seconds=8):
+        shot = os.path.join(work, f"scene-{n}.png")
+
+        def shown():
+            if ended(driver) is not None:
+                return "ended"
+            driver.screenshot(shot)
+            return shotcheck(tool, work, "showcase", shot, str(n))[0]
+        result = wait_for(shown, seconds)
+        if result == "ended":
+            check(False, f"showcase scene {n}: the showcase ended by itself")
+            return None
+        if not check(bool(result), f"showcase scene {n} is shown"):
+            print(shotcheck(tool, work, "showcase", shot, str(n))[1])
+            return None
+        return shot
+    first = scene(1, 20)
+    if first:
+        keys = [None, RIGHT, SPACE, RETURN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT]
+        for n in range(1, 11):
+            if n > 1:
+                driver.press(keys[n - 1])
+                shot = scene(n)
+                if not shot:
+                    break
+            else:
+                shot = first
+            time.sleep(0.4)
+            later = os.path.join(work, f"later-{n}.png")
+            driver.screenshot(later)
+            ok, out = shotcheck(tool, work, "showcase-moved", shot, later)
+            if not check(ok, f"showcase scene {n}: the animation moves"):
+                print(out)
+        else:
+            driver.press(RIGHT)
+            check(bool(scene(1)), "showcase: Right after the last scene wraps to the first")
+            driver.press(LEFT)
+            check(bool(scene(10)), "showcase: Left steps back")
+            driver.press("4")
+            check(bool(scene(4)), "showcase: a digit jumps to its scene")
+    driver.press(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "1", f"showcase: Escape ends it with status 1 and the page says so (status {status})")
+
+
 def main():
     args_list = sys.argv[1:]
 
@@ -200,10 +265,13 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     driver = Driver(os.path.join(work, "profile"))
     try:
+        driver.viewport(960, 720)
         url = f"http://127.0.0.1:{port}/noise-demo/index.html"
         demo(driver, url, tool, work, "escape", lambda: driver.key(ESCAPE), args)
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
+        if "--demo-only" not in args_list:
+            showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:
         driver.close()
         server.shutdown()
