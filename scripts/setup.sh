@@ -13,7 +13,8 @@ fuzz=(clang libclang-rt-dev)
 # The 64-bit ARM cross build and qemu to run its tests (make test-arm64): the
 # cross compiler, and our libraries for arm64 beside the amd64 ones (multiarch).
 arm64=(g++-aarch64-linux-gnu qemu-user pkg-config
-       libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libgtest-dev:arm64)
+       libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libgtest-dev:arm64
+       libpng-dev:arm64 libgif-dev:arm64)
 # The browser build (make web): Debian's emscripten, dpkg-dev to unpack FreeType's
 # source package, the fonts the page bundles; its tests (make test-web) drive
 # Debian's Chromium through chromedriver from Python's standard library.
