@@ -11,7 +11,7 @@
 #include "app/noise_demo.h"
 #include "app/waits.h"
 #include "palette/palette.h"
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/host/null/null_host.h"
 #include "platform/seams.h"
 #include "support.h"

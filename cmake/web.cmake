@@ -22,10 +22,10 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "env ${QZ_NODE_PATH}")
 
 set(QZ_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB QZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp platform/host/*.cpp platform/host/null/*.cpp platform/host/web/*.cpp)
+  platform/*.cpp platform/*/*.cpp platform/host/null/*.cpp platform/host/web/*.cpp)
 # No fontconfig, and no libpng or giflib: the capture keeps the shown picture
 # without encoding it (platform/host/web/capture_web.cpp).
-list(FILTER QZ_PLATFORM_SOURCES EXCLUDE REGEX "platform/(font_match_fc|host/capture)\\.cpp$")
+list(FILTER QZ_PLATFORM_SOURCES EXCLUDE REGEX "platform/(gdi/font_match_fc|capture/capture)\\.cpp$")
 add_library(qz_platform STATIC ${QZ_PLATFORM_SOURCES})
 target_include_directories(qz_platform PUBLIC ${QZ_INCLUDE})
 target_compile_features(qz_platform PUBLIC cxx_std_20)

@@ -32,7 +32,7 @@ State& S() {
 
 }  // namespace
 
-// Used by platform/timer.cpp.
+// Used by platform/kernel/timer.cpp.
 bool FakeClockRead(DWORD* now) {
     State& s = S();
     if (!s.fakeClock) return false;

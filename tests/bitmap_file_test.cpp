@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/bmp_decode.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/bmp_decode.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {

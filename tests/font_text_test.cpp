@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "platform/gdi_nearest.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/nearest.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {

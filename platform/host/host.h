@@ -9,7 +9,7 @@
 
 namespace host {
 
-class Capture;  // platform/host/capture.h
+class Capture;  // platform/capture/capture.h
 
 // One picture to show: 8-bit pixels and the 256 palette entries they index.
 struct Frame {

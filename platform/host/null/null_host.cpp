@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform/host/convert.h"
+#include "platform/kernel/timer.h"
 #include "platform/seams.h"
-#include "platform/timer.h"
-#include "platform/user.h"
+#include "platform/user/user.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/host/host.h"
 
 namespace host {

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/host/convert.h"
 #include "platform/host/sdl/window_surface.h"
-#include "platform/input.h"
-#include "platform/user.h"
+#include "platform/user/input.h"
+#include "platform/user/user.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 
 namespace host {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/host/convert.h"
-#include "platform/input.h"
-#include "platform/user.h"
+#include "platform/user/input.h"
+#include "platform/user/user.h"
 
 // JavaScript, not C++: kept out of the formatter.
 // clang-format off

@@ -1,14 +1,14 @@
 // DirectDraw held in memory: objects, surfaces, blits, flips, palettes.
-#include "platform/ddraw.h"
+#include "platform/ddraw/ddraw.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/desktop.h"
-#include "platform/gdi_internal.h"
-#include "platform/gdi_surface.h"
+#include "platform/ddraw/desktop.h"
+#include "platform/ddraw/pixels.h"
+#include "platform/gdi/internal.h"
+#include "platform/gdi/surface.h"
 #include "platform/host/host.h"
-#include "platform/pixels.h"
 #include "platform/seams.h"
 
 namespace {

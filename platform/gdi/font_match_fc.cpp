@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/font_match.h"
+#include "platform/gdi/font_match.h"
 
 namespace gdi {
 namespace {

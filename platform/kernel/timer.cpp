@@ -1,4 +1,4 @@
-#include "platform/timer.h"
+#include "platform/kernel/timer.h"
 
 #include <sched.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-#include "platform/gdi_nearest.h"
+#include "platform/gdi/nearest.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,10 +1,10 @@
 // The active code page and text in it for the host.
-#include "platform/codepage.h"
+#include "platform/kernel/codepage.h"
 
 #include <cstring>
 
-#include "platform/cp932.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/cp932.h"
 
 namespace {
 

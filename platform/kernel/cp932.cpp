@@ -1,5 +1,5 @@
 // Code page 932 decoding through the C library's iconv ("CP932").
-#include "platform/cp932.h"
+#include "platform/kernel/cp932.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/codepage.h"
+#include "platform/kernel/codepage.h"
 
 namespace cp932 {
 namespace {

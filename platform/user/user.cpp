@@ -1,19 +1,19 @@
 // The window manager of the stand-in: window classes, the one window, the
 // message queue, cursor, metrics and message boxes. The host shows the window
 // and delivers input; everything else is kept here.
-#include "platform/user.h"
+#include "platform/user/user.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/ddraw.h"
-#include "platform/desktop.h"
+#include "platform/ddraw/ddraw.h"
+#include "platform/ddraw/desktop.h"
 #include "platform/host/host.h"
-#include "platform/input.h"
+#include "platform/kernel/codepage.h"
 #include "platform/seams.h"
+#include "platform/user/input.h"
 
 // The one window.
 struct Window {

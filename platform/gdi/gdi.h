@@ -5,7 +5,7 @@
 // Colours: a COLORREF becomes the palette index nearest to it in the display
 // palette (smallest squared RGB distance, ties to the lowest index).
 // Byte strings are decoded in the font's character set: DEFAULT_CHARSET (and a
-// DC's default font) in the active code page (platform/codepage.h),
+// DC's default font) in the active code page (platform/kernel/codepage.h),
 // SHIFTJIS_CHARSET as code page 932, ANSI_CHARSET as Windows-1252.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The window manager of the stand-in: a window class registry, one window, a
 // message queue, message boxes, the cursor and system metrics.
 //
-// What it does, in brief (platform/user.cpp has the details):
+// What it does, in brief (platform/user/user.cpp has the details):
 //   - One top-level window at a time; the host (platform/host/) shows it.
 //     CreateWindowExA sends WM_NCCREATE and WM_CREATE; the first ShowWindow that
 //     shows it sends WM_SHOWWINDOW, WM_SIZE and WM_MOVE.
@@ -20,7 +20,7 @@
 //     of 18 pixels (SM_CYCAPTION), the screen as large as the host's desktop
 //     (SM_CXSCREEN, SM_CYSCREEN); 0 for every other index.
 //   - Texts (titles, message boxes) are in the active code page (932 unless the
-//     program chose another: platform/codepage.h); the host gets them as UTF-8.
+//     program chose another: platform/kernel/codepage.h); the host gets them as UTF-8.
 #pragma once
 
 #include "platform/types.h"

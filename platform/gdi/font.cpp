@@ -35,9 +35,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/codepage.h"
-#include "platform/font_match.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/font_match.h"
+#include "platform/gdi/internal.h"
+#include "platform/kernel/codepage.h"
 #include "platform/seams.h"
 
 namespace gdi {

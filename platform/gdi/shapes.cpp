@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gdi_internal.h"
-#include "platform/gdi_nearest.h"
+#include "platform/gdi/internal.h"
+#include "platform/gdi/nearest.h"
 #include "platform/seams.h"
 
 namespace gdi {

@@ -1,7 +1,7 @@
 // LoadImageA: BMP files into device-independent bitmaps.
 //
 // The file is read whole (up to a size cap) and decoded by the stand-in's own
-// BMP reader (platform/bmp_decode.cpp) into a bitmap at the picture's own
+// BMP reader (platform/gdi/bmp_decode.cpp) into a bitmap at the picture's own
 // depth: indexed pictures keep their indexes and colour table, true-colour ones
 // become 32-bit colours. A missing, truncated or malformed file gives null.
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/bmp_decode.h"
-#include "platform/gdi_internal.h"
+#include "platform/gdi/bmp_decode.h"
+#include "platform/gdi/internal.h"
 #include "platform/seams.h"
 
 namespace gdi {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "platform/font_match.h"
+#include "platform/gdi/font_match.h"
 
 namespace gdi {
 namespace {

@@ -228,7 +228,7 @@ public:
     void MarkLost() { lost_ = true; }
     // Shows this primary surface through the host (no effect on other surfaces).
     void ShowIfPrimary(bool flip);
-    // The window manager's repaint of part of the desktop (platform/desktop.h):
+    // The window manager's repaint of part of the desktop (platform/ddraw/desktop.h):
     // fills rect of a windowed primary with the palette entry nearest colour.
     void EraseScreen(const RECT& rect, COLORREF colour);
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/gdi_internal.h"
+#include "platform/gdi/internal.h"
 #include "platform/seams.h"
 
 namespace gdi {

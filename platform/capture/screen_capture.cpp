@@ -1,9 +1,9 @@
 // The capture calls: handed to the host's capture.
-#include "platform/screen_capture.h"
+#include "platform/capture/screen_capture.h"
 
 #include <cstdio>
 
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/seams.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "platform/user.h"
+#include "platform/user/user.h"
 
 using SHORT = std::int16_t;
 
@@ -69,6 +69,6 @@ void Reset();
 namespace user {
 // Where the client area of `window` starts, in screen coordinates: (0, 0) in
 // full-screen mode, else inside the window's border. False for a window that
-// does not exist. (platform/user.cpp)
+// does not exist. (platform/user/user.cpp)
 bool ClientOrigin(HWND window, POINT* origin);
 }  // namespace user

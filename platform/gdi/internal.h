@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/surface.h"
 
 struct DeviceContext {
     bool memory = false;

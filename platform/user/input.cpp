@@ -1,10 +1,10 @@
 // Key, button and pointer state: two views of the keyboard (as the input
 // arrives, as the messages are retrieved) and the pointer's last place.
-#include "platform/input.h"
+#include "platform/user/input.h"
 
 #include <initializer_list>
 
-#include "platform/user.h"
+#include "platform/user/user.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // written, which writes the same values again), or in the AVX-512 colour-keyed
 // copy by a masked load and store. A block whose rows lie back to back (w equal to both
 // pitches) goes to the C library's memset / memcpy as one run.
-#include "platform/pixels.h"
+#include "platform/ddraw/pixels.h"
 
 #if defined(__x86_64__)
 #define QZ_PIXELS_X86 1

@@ -9,7 +9,7 @@
 //
 // Every size a header claims is checked against the limits and the file
 // before anything is allocated from it.
-#include "platform/bmp_decode.h"
+#include "platform/gdi/bmp_decode.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // PNG pictures and GIF recordings of what the display shows.
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
