@@ -20,16 +20,6 @@ struct Frame {
     const PALETTEENTRY* palette;  // 256 entries
 };
 
-// An input event turned into a window message. `sent` messages reach the window
-// procedure directly (as the platform sends WM_SETCURSOR and WM_MOVE); the others
-// are posted to the queue.
-struct InputEvent {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool sent;
-};
-
 class Host {
 public:
     virtual ~Host() = default;
@@ -59,8 +49,9 @@ public:
     virtual void SetCursorVisible(bool visible) = 0;
 
     // ---- input ----
-    // Takes the next pending input event; false when none is pending.
-    virtual bool PollEvent(InputEvent* event) = 0;
+    // Hands every input event the host has now to the input path
+    // (platform/user/events.h), which makes the window messages.
+    virtual void Pump() = 0;
     // Blocks until input may be pending or timeoutMs passes. False when no input
     // can ever arrive (nothing left to wait for).
     virtual bool WaitEvent(int timeoutMs) = 0;

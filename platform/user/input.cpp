@@ -4,8 +4,6 @@
 
 #include <initializer_list>
 
-#include "platform/user/user.h"
-
 namespace {
 
 constexpr BYTE kDown = 0x80;
@@ -52,19 +50,18 @@ WPARAM KeyOf(UINT message, WPARAM wParam, bool* down) {
     }
 }
 
-bool IsMouse(UINT message) { return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) || message == WM_MOUSEWHEEL; }
-
 }  // namespace
 
 namespace input {
 
-void NoteTaken(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+bool IsMouseMessage(UINT message) {
+    return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP) || message == WM_MOUSEWHEEL;
+}
+
+void NotePointer(POINT screen) { S().cursor = screen; }
+
+void NoteTaken(UINT message, WPARAM wParam, LPARAM lParam) {
     State& s = S();
-    if (IsMouse(message)) {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (message != WM_MOUSEWHEEL) ClientToScreen(window, &p);  // the wheel's place is on the screen already
-        s.cursor = p;
-    }
     bool down;
     const WPARAM vk = KeyOf(message, wParam, &down);
     if (!vk) return;
@@ -117,22 +114,5 @@ SHORT GetKeyState(int vk) {
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
     *point = S().cursor;
-    return TRUE;
-}
-
-// Sums wrap as 32-bit arithmetic does, without overflow.
-BOOL ScreenToClient(HWND window, POINT* point) {
-    POINT origin;
-    if (!point || !user::ClientOrigin(window, &origin)) return FALSE;
-    point->x = LONG(std::uint32_t(point->x) - std::uint32_t(origin.x));
-    point->y = LONG(std::uint32_t(point->y) - std::uint32_t(origin.y));
-    return TRUE;
-}
-
-BOOL ClientToScreen(HWND window, POINT* point) {
-    POINT origin;
-    if (!point || !user::ClientOrigin(window, &origin)) return FALSE;
-    point->x = LONG(std::uint32_t(point->x) + std::uint32_t(origin.x));
-    point->y = LONG(std::uint32_t(point->y) + std::uint32_t(origin.y));
     return TRUE;
 }

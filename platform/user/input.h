@@ -14,8 +14,9 @@
 //                          Scroll Lock when lit.
 //   GetCursorPos           the pointer in screen coordinates, as of the last
 //                          mouse input taken from the host ((0, 0) before any).
-//   ScreenToClient,        between screen and client coordinates of a window.
-//   ClientToScreen
+//
+// The state only stores what the window manager hands it as it takes input
+// (platform/user/events.h): it knows nothing of windows and their places.
 //
 // Virtual keys 0x01, 0x02 and 0x04 are the left, right and middle buttons.
 // Shift, Ctrl and Alt are kept both as VK_SHIFT / VK_CONTROL / VK_MENU and on
@@ -51,24 +52,19 @@ constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return WORD(w & 0xFFFF); }
 SHORT GetAsyncKeyState(int virtualKey);
 SHORT GetKeyState(int virtualKey);
 BOOL GetCursorPos(POINT* point);
-BOOL ScreenToClient(HWND window, POINT* point);
-BOOL ClientToScreen(HWND window, POINT* point);
 
 // ---- for the stand-in's window manager ----
 namespace input {
 
-// An input message the platform has just taken from the host for `window`.
-void NoteTaken(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A key or button message the platform has just taken from the host.
+void NoteTaken(UINT message, WPARAM wParam, LPARAM lParam);
+// Where the pointer is now, in screen coordinates.
+void NotePointer(POINT screen);
+// True for the mouse messages (moves, buttons, the wheel).
+bool IsMouseMessage(UINT message);
 // A message the program has just retrieved from its queue.
 void NoteRetrieved(UINT message, WPARAM wParam, LPARAM lParam);
 // Forgets every key, button and the pointer.
 void Reset();
 
 }  // namespace input
-
-namespace user {
-// Where the client area of `window` starts, in screen coordinates: (0, 0) in
-// full-screen mode, else inside the window's border. False for a window that
-// does not exist. (platform/user/user.cpp)
-bool ClientOrigin(HWND window, POINT* origin);
-}  // namespace user

@@ -1,15 +1,16 @@
 // The window manager of the stand-in: a window class registry, one window, a
 // message queue, message boxes, the cursor and system metrics.
 //
-// What it does, in brief (platform/user/user.cpp has the details):
+// What it does, in brief (the files of platform/user/ have the details):
 //   - One top-level window at a time; the host (platform/host/) shows it.
 //     CreateWindowExA sends WM_NCCREATE and WM_CREATE; the first ShowWindow that
 //     shows it sends WM_SHOWWINDOW, WM_SIZE and WM_MOVE.
 //   - One message queue, first in first out, holding up to 1024 messages.
 //     PostQuitMessage queues WM_QUIT like any posted message; GetMessageA
 //     returns 0 when it retrieves it. PeekMessageA and GetMessageA first take
-//     the host's pending input: key, mouse and close events are posted, WM_MOVE
-//     and WM_SETCURSOR reach the window procedure directly.
+//     the host's pending input (platform/user/events.h): key, mouse and close
+//     events are posted, WM_MOVE and WM_SETCURSOR reach the window procedure
+//     directly.
 //   - TranslateMessage turns a key-down into WM_CHAR (WM_SYSCHAR under Alt),
 //     retrieved next, from the virtual key and the Shift, Ctrl and Caps Lock
 //     state, on a US keyboard layout.
@@ -217,6 +218,11 @@ BOOL IsWindowVisible(HWND window);
 // handle names it too (tests open a display without creating one).
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
+// Between screen and client coordinates of a window: full screen the client
+// area is the display; windowed it starts inside the window's border. FALSE,
+// and nothing written, for a null point or a window that does not exist.
+BOOL ScreenToClient(HWND window, POINT* point);
+BOOL ClientToScreen(HWND window, POINT* point);
 // The standard cursors (null instance); null for anything else.
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 // The cursor over the window; null hides it. Returns the previous one.

@@ -12,6 +12,15 @@
 
 namespace host {
 
+// A scripted window message, handed over as it stands: mouse messages carry
+// client coordinates. `sent` messages reach the window procedure directly.
+struct InputEvent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool sent;
+};
+
 class NullHost final : public Host {
 public:
     NullHost();
@@ -30,7 +39,8 @@ public:
     void SetCursorVisible(bool visible) override { cursorVisible = visible; }
 
     bool HasDisplay() override { return hasDisplay; }
-    bool PollEvent(InputEvent* event) override;
+    // Hands the script over, as much as the input path has room for.
+    void Pump() override;
     // Scripted input is all there is: with an empty script nothing will come.
     bool WaitEvent(int) override { return !script.empty(); }
 
