@@ -45,14 +45,15 @@ public:
     virtual std::unique_ptr<FaceList> Sort(const FaceQuery& query) = 0;
 };
 
-#ifdef QZ_HAVE_FONTCONFIG
+// Fontconfig's matching, where the build has fontconfig (the desktop).
 std::unique_ptr<FaceMatcher> FontconfigMatcher();
-#endif
 // The bundled faces (IPAGothic, IPAMincho and their proportional forms, DejaVu,
 // Liberation) looked up by file name in `folders`, in order; faces whose file
 // is in none of them are left out.
 std::unique_ptr<FaceMatcher> TableMatcher(std::vector<std::string> folders);
-// The matcher a build uses when none was chosen.
+// The matcher a build uses when none was chosen: fontconfig's where the build
+// has it (font_match_fc.cpp), else the table over the folder QZ_FONT_DIR or
+// /fonts, where a program's files are preloaded (font_match_bundled.cpp).
 std::unique_ptr<FaceMatcher> DefaultMatcher();
 
 // Makes the font mapper match faces with `matcher` from now on (null: the

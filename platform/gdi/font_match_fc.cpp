@@ -94,4 +94,6 @@ public:
 
 std::unique_ptr<FaceMatcher> FontconfigMatcher() { return std::make_unique<FcMatcher>(); }
 
+std::unique_ptr<FaceMatcher> DefaultMatcher() { return FontconfigMatcher(); }
+
 }  // namespace gdi

@@ -151,15 +151,4 @@ std::unique_ptr<FaceMatcher> TableMatcher(std::vector<std::string> folders) {
     return std::make_unique<Table>(std::move(folders));
 }
 
-std::unique_ptr<FaceMatcher> DefaultMatcher() {
-#ifdef QZ_HAVE_FONTCONFIG
-    return FontconfigMatcher();
-#else
-    // Where a program's files are preloaded (the browser build): QZ_FONT_DIR,
-    // else /fonts.
-    const char* folder = std::getenv("QZ_FONT_DIR");
-    return TableMatcher({folder && *folder ? folder : "/fonts"});
-#endif
-}
-
 }  // namespace gdi

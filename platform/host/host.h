@@ -56,6 +56,12 @@ public:
     // can ever arrive (nothing left to wait for).
     virtual bool WaitEvent(int timeoutMs) = 0;
 
+    // ---- time ----
+    // Rests the thread `ms` milliseconds (INFINITE: for ever; 0: yields),
+    // taking no input. A sleep of the thread unless a host must hand control
+    // back meanwhile (the browser's page).
+    virtual void Rest(DWORD ms);
+
     // ---- message box ----
     // A modal box; returns when closed. Text and caption are UTF-8.
     virtual void MessageBox(const char* textUtf8, const char* captionUtf8) = 0;
@@ -65,6 +71,11 @@ public:
     // picture given to ShowFrame); null when the host has none.
     virtual Capture* Captured() { return nullptr; }
 };
+
+// The host a program runs on, as the build chose it: defined by the one host
+// library a program links (qz_host_sdl: the SDL host; qz_host_web: the web
+// host). The start-up (app/entry.cpp) uses it.
+std::unique_ptr<Host> CreatePlatformHost();
 
 // The host in use. Until one is chosen, the null host.
 Host& Current();

@@ -1,20 +1,9 @@
 #include "platform/kernel/timer.h"
 
-#include <sched.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <cerrno>
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
-namespace seam {
-bool FakeClockRead(DWORD* now);
-bool FakeClockSleep(DWORD ms);
-bool FakeClockPeek(DWORD* now);
-}  // namespace seam
+#include "platform/host/host.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -38,29 +27,7 @@ DWORD timeGetTime() {
 
 void Sleep(DWORD ms) {
     if (seam::FakeClockSleep(ms)) return;
-#ifdef __EMSCRIPTEN__
-    // In the browser a wait hands the page back to it and resumes after.
-    emscripten_sleep(ms == INFINITE ? 0x7FFFFFFF : ms);
-    return;
-#endif
-    if (ms == 0) {
-        sched_yield();
-        return;
-    }
-    if (ms == INFINITE) {
-        for (;;) pause();
-    }
-    // To an absolute end, so that a signal that interrupts the rest does not
-    // lengthen it.
-    timespec end = Monotonic();
-    end.tv_sec += time_t(ms / 1000);
-    end.tv_nsec += long(ms % 1000) * 1000000L;
-    if (end.tv_nsec >= 1000000000L) {
-        end.tv_nsec -= 1000000000L;
-        ++end.tv_sec;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
-    }
+    host::Current().Rest(ms);
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {

@@ -471,6 +471,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Host> CreateSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> CreatePlatformHost() { return CreateSdlHost(); }
 
 bool ProbeSdl(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
     auto* sdl = dynamic_cast<SdlHost*>(&Current());

@@ -10,6 +10,7 @@
 
 #include "platform/host/convert.h"
 #include "platform/host/web/web_keys.h"
+#include "platform/kernel/timer.h"
 #include "platform/user/events.h"
 #include "platform/user/user.h"
 
@@ -175,6 +176,9 @@ public:
         return true;
     }
 
+    // A rest hands the page back to the browser and resumes after.
+    void Rest(DWORD ms) override { emscripten_sleep(ms == INFINITE ? 0x7FFFFFFF : ms); }
+
     void MessageBox(const char* textUtf8, const char* captionUtf8) override {
         qz_web_message_box(textUtf8, captionUtf8);
     }
@@ -248,5 +252,6 @@ private:
 }  // namespace
 
 std::unique_ptr<Host> CreateWebHost() { return std::make_unique<WebHost>(); }
+std::unique_ptr<Host> CreatePlatformHost() { return CreateWebHost(); }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The noise demonstration: WinMain, start-up, the frame loop and the FPS line.
-#include "app/noise_demo.h"
+#include "examples/noise_demo/noise_demo.h"
 
 #include <cmath>
 #include <cstdio>
