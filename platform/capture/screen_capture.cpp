@@ -8,7 +8,7 @@
 
 namespace {
 host::Capture* Capturer() {
-    host::Capture* capture = host::Current().Captured();
+    host::Capture* capture = host::Current().GetCapture();
     if (!capture) {
         std::fprintf(stderr, "qz: this host takes no pictures\n");
         std::fflush(stderr);

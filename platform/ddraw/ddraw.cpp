@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw/desktop.h"
 #include "platform/ddraw/pixels.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/surface.h"
@@ -102,7 +101,8 @@ namespace {
 const IDirectDraw* modeOwner = nullptr;  // the object whose display mode is set
 }  // namespace
 
-bool dd::DisplayModeSet() { return modeOwner != nullptr; }
+bool dd::HasDisplayMode() { return modeOwner != nullptr; }
+IDirectDrawSurface* dd::ScreenSurface() { return screenSurface; }
 
 HRESULT DirectDrawCreate(void* guid, IDirectDraw** out, void* outer) {
     seam::Record("DirectDrawCreate", nullptr, "%p, %p", guid, outer);
@@ -541,13 +541,3 @@ HRESULT IDirectDrawSurface::Restore() {
     lost_ = false;  // the memory is kept; its content counts as undefined
     return DD_OK;
 }
-
-namespace desktop {
-
-void Erase(const RECT& rect, HBRUSH brush) {
-    auto* b = reinterpret_cast<BrushObject*>(brush);
-    if (!b || !gdi::IsLive(b) || b->kind != gdi::Kind::Brush || b->hollow) return;
-    screenSurface ? screenSurface->EraseScreen(rect, b->colour) : void();
-}
-
-}  // namespace desktop

@@ -291,5 +291,7 @@ namespace dd {
 // For the stand-in's window manager: true while a DirectDraw object holds an
 // exclusive full-screen display mode (the window's client area is then the
 // whole display).
-bool DisplayModeSet();
+bool HasDisplayMode();
+// The primary surface that is the desktop of windowed use, or null.
+IDirectDrawSurface* ScreenSurface();
 }  // namespace dd

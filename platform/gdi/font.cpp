@@ -24,8 +24,6 @@
 #include FT_SIZES_H
 #include FT_GLYPH_H
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -122,7 +120,6 @@ struct Fonts {
     std::map<std::pair<std::string, int>, FaceFile*> files;  // null: could not be used
     std::unordered_map<std::string, Choice*> choices;        // null: nothing found
     std::unordered_map<RealKey, Realized*, RealKeyHash> realized;
-    std::unordered_map<std::string, iconv_t> decoders;
     size_t spans = 0;  // held by every realized font's glyphs
 };
 
@@ -139,88 +136,11 @@ Fonts& F() {
     return *fonts;
 }
 
-// ---- text decoding ----
-constexpr char kUtf8[] = "UTF-8";  // decoded here rather than by iconv: one missing glyph per bad sequence
-
-const char* CodePage(DWORD charSet) {
-    switch (charSet & 0xFF) {
-        case 0: return "CP1252";  // ANSI_CHARSET
-        case 1:                   // DEFAULT_CHARSET: the active code page
-            switch (GetACP()) {
-                case CP_UTF8: return kUtf8;
-                case CP_1252: return "CP1252";
-                default: return "CP932";
-            }
-        case 2: return nullptr;  // SYMBOL_CHARSET: bytes as they are
-        case 77: return "MACINTOSH";
-        case 129: return "CP949";
-        case 130: return "JOHAB";
-        case 134: return "CP936";
-        case 136: return "CP950";
-        case 161: return "CP1253";
-        case 162: return "CP1254";
-        case 163: return "CP1258";
-        case 177: return "CP1255";
-        case 178: return "CP1256";
-        case 186: return "CP1257";
-        case 204: return "CP1251";
-        case 222: return "CP874";
-        case 238: return "CP1250";
-        case 255: return "CP437";  // OEM_CHARSET
-        default: return "CP932";   // SHIFTJIS_CHARSET and the rest: the program's own code page
-    }
-}
-
-iconv_t Decoder(const char* codePage) {
-    auto& decoders = F().decoders;
-    auto it = decoders.find(codePage);
-    if (it != decoders.end()) return it->second;
-    iconv_t cd = iconv_open("UTF-32LE", codePage);
-    // A C library without the Windows table (musl, in the browser build) has
-    // plain Shift_JIS, which it shares but for the vendor extensions.
-    if (cd == iconv_t(-1) && std::strcmp(codePage, "CP932") == 0) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
-    decoders.emplace(codePage, cd);
-    return cd;
-}
-
-// Bytes to code points. A byte that does not decode (a lone lead byte, an
-// unassigned code) becomes kNoGlyph and decoding goes on after it.
+// Bytes to code points, as the font's character set reads them (the code
+// pages decide); a byte that does not decode becomes kNoGlyph.
 void Decode(DWORD charSet, const char* text, int length, std::vector<char32_t>& out) {
     out.clear();
-    if (length <= 0) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    bool ascii = true;
-    for (int i = 0; i < length && ascii; ++i) ascii = bytes[i] < 0x80;
-    const char* codePage = CodePage(charSet);
-    if (!ascii && codePage == kUtf8) {
-        codepage::DecodeUtf8(text, size_t(length), out, kNoGlyph);
-        return;
-    }
-    iconv_t cd = (ascii || !codePage) ? iconv_t(-1) : Decoder(codePage);
-    if (cd == iconv_t(-1)) {
-        for (int i = 0; i < length; ++i) out.push_back(bytes[i]);
-        return;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text);
-    size_t inLeft = size_t(length);
-    unsigned char buffer[1024];
-    while (inLeft > 0) {
-        char* outPtr = reinterpret_cast<char*>(buffer);
-        size_t outLeft = sizeof buffer;
-        const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const int failure = errno;
-        const size_t produced = size_t(outPtr - reinterpret_cast<char*>(buffer)) / 4;
-        for (size_t i = 0; i < produced; ++i)
-            out.push_back(char32_t(buffer[4 * i]) | char32_t(buffer[4 * i + 1]) << 8 |
-                          char32_t(buffer[4 * i + 2]) << 16 | char32_t(buffer[4 * i + 3]) << 24);
-        if (result == size_t(-1) && failure != E2BIG) {
-            out.push_back(kNoGlyph);
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
+    if (length > 0) codepage::Decode(codepage::OfCharSet(charSet), text, std::size_t(length), out, kNoGlyph);
 }
 
 using codepage::AppendUtf8;

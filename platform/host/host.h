@@ -69,7 +69,7 @@ public:
     // ---- capture ----
     // What takes pictures and recordings of what this host shows (every
     // picture given to ShowFrame); null when the host has none.
-    virtual Capture* Captured() { return nullptr; }
+    virtual Capture* GetCapture() { return nullptr; }
 };
 
 // The host a program runs on, as the build chose it: defined by the one host

@@ -20,10 +20,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
-constexpr UINT CP_ACP = 0;  // "the active code page", where a call takes a code page
+constexpr UINT CP_ACP = 0;      // "the active code page", where a call takes a code page
+constexpr UINT CP_SYMBOL = 42;  // symbol fonts: each byte is its own character
 constexpr UINT CP_1252 = 1252;
 constexpr UINT CP_932 = 932;
 constexpr UINT CP_UTF8 = 65001;
@@ -34,13 +36,25 @@ BOOL SetActiveCodePage(UINT codePage);
 // The active code page in force: 932 unless the program chose another.
 UINT GetACP();
 
-// ---- for the stand-in's own calls ----
+// ---- for the stand-in's own calls: every bytes-to-characters decision ----
 namespace codepage {
 
-// A code page of text in a font's character set: the active code page for
-// DEFAULT_CHARSET (1), 932 for SHIFTJIS_CHARSET (128), 1252 for ANSI_CHARSET (0).
-// Other sets are not decided here (0 is returned).
+// The code page of text in a font's character set: the active code page for
+// DEFAULT_CHARSET (1), CP_SYMBOL for SYMBOL_CHARSET (2), 1252 for ANSI_CHARSET
+// (0), 932 for SHIFTJIS_CHARSET (128), the platform's code page of every other
+// set (949 Hangul, 936 GB2312, 950 Big5, 1250..1258, 874 Thai, 437 OEM, 10000
+// Mac, 1361 Johab), and 932, the program's own, for a set that has none.
 UINT OfCharSet(DWORD charSet);
+
+// `length` bytes of text in `codePage` (CP_ACP: the active one) as code
+// points, appended to `out`: UTF-8 and Windows-1252 by their own rules, every
+// other code page through the C library's converter (code page 932 falls back
+// to plain Shift_JIS where the library has no Windows table), CP_SYMBOL byte
+// for byte. What does not decode (a bad UTF-8 sequence, a byte no character
+// has, a lead byte without its trail) becomes one `bad` and decoding goes on
+// after it; without any converter, bytes above 0x7F are each `bad`. Nothing is
+// read past `length`; once warm, nothing is allocated but `out`'s growth.
+void Decode(UINT codePage, const char* text, std::size_t length, std::vector<char32_t>& out, char32_t bad);
 
 // UTF-8 bytes to code points, appended to `out`. Every maximal piece of a
 // sequence that cannot be completed (a lone continuation byte, a lead byte
@@ -53,8 +67,9 @@ void DecodeUtf8(const char* text, std::size_t length, Out& out, char32_t bad);
 // empty) as UTF-8, for the host. Bad sequences become U+FFFD.
 std::string ToUtf8(const char* text, std::ptrdiff_t length = -1);
 
-// Called when a window is created: the active code page is fixed from then on.
-void Fix();
+// Called when a window is created: the choice of the active code page is
+// frozen from then on.
+void FreezeChoice();
 
 // Appends code point c as UTF-8 (nothing for a value past U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);

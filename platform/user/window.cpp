@@ -83,7 +83,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     s.window = w;
-    codepage::Fix();
+    codepage::FreezeChoice();
     const RECT r = host::Current().WindowRect();
     CREATESTRUCTA cs{param, instance, menu,        parent,     height,          width,
                      r.top, r.left,   LONG(style), windowName, c->name.c_str(), exStyle};
@@ -184,7 +184,7 @@ int GetSystemMetrics(int index) {
 BOOL ScreenToClient(HWND h, POINT* point) {
     Window* w = Live(h);
     if (!point || !w) return FALSE;
-    const POINT origin = dd::DisplayModeSet() ? POINT{0, 0} : OriginOf(*w);
+    const POINT origin = dd::HasDisplayMode() ? POINT{0, 0} : OriginOf(*w);
     point->x = LONG(std::uint32_t(point->x) - std::uint32_t(origin.x));
     point->y = LONG(std::uint32_t(point->y) - std::uint32_t(origin.y));
     return TRUE;
@@ -193,7 +193,7 @@ BOOL ScreenToClient(HWND h, POINT* point) {
 BOOL ClientToScreen(HWND h, POINT* point) {
     Window* w = Live(h);
     if (!point || !w) return FALSE;
-    const POINT origin = dd::DisplayModeSet() ? POINT{0, 0} : OriginOf(*w);
+    const POINT origin = dd::HasDisplayMode() ? POINT{0, 0} : OriginOf(*w);
     point->x = LONG(std::uint32_t(point->x) + std::uint32_t(origin.x));
     point->y = LONG(std::uint32_t(point->y) + std::uint32_t(origin.y));
     return TRUE;

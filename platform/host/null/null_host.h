@@ -50,7 +50,7 @@ public:
 
     // Pictures and recordings of the frames shown; recordings are timed by the
     // stand-in's clock (timeGetTime, which tests can fake).
-    Capture* Captured() override { return &capture; }
+    Capture* GetCapture() override { return &capture; }
 
     // ---- what tests set and read ----
     void Script(UINT message, WPARAM wParam, LPARAM lParam, bool sent = false) {

@@ -268,7 +268,7 @@ public:
         }
     }
 
-    Capture* Captured() override { return &capture_; }
+    Capture* GetCapture() override { return &capture_; }
 
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
