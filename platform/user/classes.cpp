@@ -6,38 +6,6 @@
 
 using namespace wm;
 
-namespace wm {
-
-namespace {
-
-bool SameName(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-        if (x >= 'a' && x <= 'z') x = x - 'a' + 'A';
-        if (y >= 'a' && y <= 'z') y = y - 'a' + 'A';
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-ClassEntry* FindClass(const char* name) {
-    if (!name) return nullptr;
-    // A small integer is an atom.
-    if (std::uintptr_t(name) <= 0xFFFF) {
-        for (auto& c : W().classes)
-            if (c.atom == ATOM(std::uintptr_t(name))) return &c;
-        return nullptr;
-    }
-    for (auto& c : W().classes)
-        if (SameName(c.name, name)) return &c;
-    return nullptr;
-}
-
-}  // namespace wm
-
 // ---- window classes -------------------------------------------------------------
 ATOM RegisterClassA(const WNDCLASSA* wc) {
     seam::Record("RegisterClassA", nullptr,

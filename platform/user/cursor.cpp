@@ -8,16 +8,14 @@
 
 using namespace wm;
 
-namespace wm {
+namespace {
 
+// Shows or hides the host's cursor from SetCursor's cursor and ShowCursor's count.
 void ApplyCursor() {
     State& s = W();
     host::Current().SetCursorVisible(s.cursor != nullptr && s.cursorCount >= 0);
 }
 
-}  // namespace wm
-
-namespace {
 CursorObject kCursors[] = {{IDC_ARROW_ID}, {IDC_IBEAM_ID}, {IDC_WAIT_ID}, {IDC_CROSS_ID}, {IDC_HAND_ID}};
 
 }  // namespace

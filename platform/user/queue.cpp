@@ -11,15 +11,6 @@
 
 using namespace wm;
 
-namespace wm {
-
-bool Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
-    MSG m{h, message, wParam, lParam, 0, {0, 0}};  // message times are not kept
-    return front ? W().queue.PushFront(m) : W().queue.PushBack(m);
-}
-
-}  // namespace wm
-
 namespace {
 
 // Takes the host's pending input: the host hands its events to the input

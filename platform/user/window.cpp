@@ -13,35 +13,6 @@
 
 using namespace wm;
 
-namespace wm {
-
-State& W() {
-    static State state;
-    return state;
-}
-
-Window* Live(HWND h) {
-    Window* w = W().window;
-    return (h && h == w) ? w : nullptr;
-}
-
-void EraseBackground(const Window& w) {
-    if (const ClassEntry* c = FindClass(w.className.c_str()))
-        desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
-}
-
-POINT OriginOf(const Window& w) {
-    RECT r = host::Current().WindowRect();
-    const int inset = (w.style & WS_BORDER) ? kBorder : 0;
-    return {r.left + inset, r.top + inset};
-}
-
-LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam) {
-    return w ? w->proc(w, message, wParam, lParam) : 0;
-}
-
-}  // namespace wm
-
 namespace seam {
 // Forgets every class, the window (without messages) and the queue.
 void ResetWindowManager() {

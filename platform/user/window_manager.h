@@ -94,7 +94,5 @@ void EraseBackground(const Window& w);
 POINT OriginOf(const Window& w);
 LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 bool Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam, bool front = false);
-// Shows or hides the host's cursor from SetCursor's cursor and ShowCursor's count.
-void ApplyCursor();
 
 }  // namespace wm
