@@ -1,6 +1,12 @@
-// Where the stand-in meets the real machine. One small abstract host; `sdl/`
-// (a real window) and `null/` (no window, for tests) implement it. The null host
-// is always built; the SDL host is picked only when asked for by name.
+// Where the stand-in meets the real machine: one small abstract host, three
+// implementations, each a folder (and a library) of its own:
+//   null/  no window, deterministic, for tests; always built, and the host in
+//          use until another is chosen;
+//   sdl/   a real window on the desktop (SDL2);
+//   web/   a canvas in a browser page (emscripten).
+// A host shows pictures, opens the window and hands its input to the one input
+// path (platform/user/events.h), mapping only its own native codes. A program
+// runs on the host its build chose (CreatePlatformHost); tests pick one by name.
 #pragma once
 
 #include <memory>
