@@ -63,6 +63,10 @@ void Decode(UINT codePage, const char* text, std::size_t length, std::vector<cha
 template <class Out>
 void DecodeUtf8(const char* text, std::size_t length, Out& out, char32_t bad);
 
+// Code point `c` in `codePage` (CP_ACP: the active one) as its bytes, written
+// to `out`: their count (1..4), or 0 where the code page has no such character.
+std::size_t Encode(UINT codePage, char32_t c, char out[4]);
+
 // Text in the active code page (length < 0: up to the NUL; a null text is
 // empty) as UTF-8, for the host. Bad sequences become U+FFFD.
 std::string ToUtf8(const char* text, std::ptrdiff_t length = -1);

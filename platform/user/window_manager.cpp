@@ -67,4 +67,13 @@ bool Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
     return front ? W().queue.PushFront(m) : W().queue.PushBack(m);
 }
 
+bool PostKeyWithText(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    State& s = W();
+    s.nextKeyText = std::uint16_t(s.nextKeyText % kKeyTexts + 1);
+    s.keyTexts[s.nextKeyText - 1] = {WM_CHAR, {}, 0};
+    s.openKeyText = s.nextKeyText;
+    MSG m{h, message, wParam, lParam, 0, {0, 0}};
+    return s.queue.PushBack(m, s.nextKeyText);
+}
+
 }  // namespace wm

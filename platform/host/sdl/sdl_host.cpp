@@ -15,6 +15,7 @@
 #include "platform/host/sdl/pacing.h"
 #include "platform/host/sdl/sdl_events.h"
 #include "platform/host/sdl/window_surface.h"
+#include "platform/user/events.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -183,7 +184,7 @@ public:
         // straight into the window's memory (window_surface.h).
         if (!renderer_ && direct_.Open(window_)) {
             pacer_.UseTimer();
-            SDL_StopTextInput();  // characters come from the keys
+            StartText();
             Clear();
             return true;
         }
@@ -198,7 +199,7 @@ public:
             pacer_.TryVsync();
         else
             pacer_.UseTimer();
-        SDL_StopTextInput();  // characters come from the keys
+        StartText();
         Clear();
         return true;
     }
@@ -214,6 +215,7 @@ public:
     }
 
     void CloseWindow() override {
+        if (window_) events::SetHostGivesText(false);
         direct_.Close();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -363,6 +365,13 @@ private:
         const char* text = reinterpret_cast<const char*>(name);
         return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") || std::strstr(text, "Software") ||
                std::strstr(text, "swrast");
+    }
+
+    // Typed text comes from SDL's text input: the user's keyboard layout and
+    // input method.
+    void StartText() {
+        SDL_StartTextInput();
+        events::SetHostGivesText(true);
     }
 
     bool EnsureWindow() { return window_ || OpenWindow("", CW_USEDEFAULT, CW_USEDEFAULT, 640, 480); }

@@ -115,6 +115,7 @@ public:
         emscripten_set_mousemove_callback(kCanvas, this, true, OnMouse);
         emscripten_set_wheel_callback(kCanvas, this, true, OnWheel);
         qz_web_no_menu();
+        events::SetHostGivesText(true);
     }
 
     const char* Name() const override { return "web"; }
@@ -190,8 +191,20 @@ private:
         if (!WebVirtualKey(e->keyCode, e->code, &vk, &extended)) return false;
         const bool altHeld = e->altKey && !e->ctrlKey;  // Ctrl+Alt is AltGr
         events::Key(vk, type != EMSCRIPTEN_EVENT_KEYUP, e->repeat, extended, altHeld);
+        // The character the page's keyboard layout gives (a name such as
+        // "Enter" is no character): typed text.
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN && IsOneCharacter(e->key)) events::Text(e->key, altHeld);
         qz_web_wake();
         return true;  // the page does nothing of its own with the program's keys
+    }
+
+    static bool IsOneCharacter(const char* key) {
+        const auto* k = reinterpret_cast<const unsigned char*>(key);
+        if (!k[0]) return false;
+        const int length = k[0] < 0x80 ? 1 : k[0] >= 0xF0 ? 4 : k[0] >= 0xE0 ? 3 : 2;
+        for (int i = 1; i < length; ++i)
+            if (!k[i]) return false;
+        return k[length] == 0;
     }
 
     // The canvas pixel under the pointer: full screen the picture's pixel;
