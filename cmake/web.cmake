@@ -83,3 +83,7 @@ target_include_directories(showcase PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
 target_link_libraries(showcase PRIVATE qz_entry)
 qz_web_page(showcase PRELOAD ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)
+
+add_executable(window-check examples/window_check/main.cpp)
+target_link_libraries(window-check PRIVATE qz_entry)
+qz_web_page(window-check)

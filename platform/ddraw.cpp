@@ -327,15 +327,8 @@ void IDirectDrawSurface::ShowIfPrimary(bool flip) {
     host::Frame frame{bits(), pitch_, width_, height_, palette_ ? palette_->Entries() : kBlack};
     if (!owner_->exclusive_) {
         // Windowed: the desktop-sized primary is shown where the window lies.
-        RECT w = host::Current().WindowRect();
-        w.left = std::max<LONG>(w.left, 0);
-        w.top = std::max<LONG>(w.top, 0);
-        w.right = std::min<LONG>(w.right, width_);
-        w.bottom = std::min<LONG>(w.bottom, height_);
-        if (Empty(w)) return;
-        frame.pixels += std::ptrdiff_t(w.top) * pitch_ + w.left;
-        frame.width = w.right - w.left;
-        frame.height = w.bottom - w.top;
+        frame = host::WindowPart(frame, host::Current().WindowRect());
+        if (frame.width <= 0 || frame.height <= 0) return;
     }
     host::Current().ShowFrame(frame, flip);
 }

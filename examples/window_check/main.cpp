@@ -3,12 +3,14 @@
 //
 //   window-check               320 x 240 full screen, scaled and centred
 //   window-check --windowed    in a window
+//   window-check --at X,Y      the window at (X, Y) on the desktop
 //   window-check --frames N    also ends by itself after N frames
 //   window-check --fade        fades the palette in and out between frames
 //
 // The picture: a white frame on the outermost pixels, colour bars with
 // numbered columns, and a bar that moves one pixel a frame. Each flip shows at
 // the display's refresh.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,22 +67,48 @@ void DrawFrame(int frame) {
     screen.Unlock(2);
 }
 
+// The framework's window (CreateMainWindow's class, size and style), opened
+// at (x, y) on the desktop instead of where the system puts it.
+bool OpenWindowAt(int x, int y, int showCommand) {
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = hinstance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = "qz";
+    if (!RegisterClassA(&wc)) return false;
+    hwnd = CreateWindowExA(WS_EX_APPWINDOW, "qz", "window-check", WS_POPUP | WS_BORDER | WS_SYSMENU, x, y,
+                           GetSystemMetrics(SM_CXBORDER) * 2 + 324,
+                           GetSystemMetrics(SM_CYBORDER) * 2 + GetSystemMetrics(SM_CYCAPTION) + 244, nullptr, nullptr,
+                           hinstance, nullptr);
+    if (!hwnd) return false;
+    ShowWindow(hwnd, showCommand);
+    return true;
+}
+
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
     hinstance = instance;
-    bool windowed = false, fade = false;
+    bool windowed = false, fade = false, placed = false;
     long frames = -1;
+    int atX = 0, atY = 0;
     for (char* arg = std::strtok(commandLine, " "); arg; arg = std::strtok(nullptr, " ")) {
         if (!std::strcmp(arg, "--windowed") || !std::strcmp(arg, "-w")) windowed = true;
         if (!std::strcmp(arg, "--fade")) fade = true;
+        if (!std::strcmp(arg, "--at")) {
+            const char* at = std::strtok(nullptr, " ");
+            placed = at && std::sscanf(at, "%d,%d", &atX, &atY) == 2;
+        }
         if (!std::strcmp(arg, "--frames")) {
             const char* n = std::strtok(nullptr, " ");
             frames = n ? std::strtol(n, nullptr, 10) : -1;
         }
     }
 
-    if (!CreateMainWindow(&prevInstance, &showCommand)) ErrorExit("window");
+    if (placed ? !OpenWindowAt(atX, atY, showCommand) : !CreateMainWindow(&prevInstance, &showCommand))
+        ErrorExit("window");
     // The display palette starts from masterPalette: build it first, so that the
     // entries a windowed palette leaves alone hold these colours too.
     BuildPalette();

@@ -75,6 +75,12 @@ public:
     virtual Capture* Captured() { return nullptr; }
 };
 
+// The part of a desktop-sized picture that a window on the desktop shows: the
+// window's rectangle (desktop pixels) cut to the picture, with the picture's
+// pitch and palette. Width or height is 0 when the window lies wholly off it.
+// Windowed, every host is given this part and shows it whole.
+Frame WindowPart(const Frame& desktop, const RECT& window);
+
 // The host in use. Until one is chosen, the null host.
 Host& Current();
 // Replaces the host in use (the previous one is destroyed).
