@@ -104,6 +104,7 @@ void ErrorExit(const char* text) {
 }
 
 void FormatFileNotFound(const char* path) {
+    ReportFileFailure(path);  // what failed and why, in English, on standard error
     constexpr std::size_t room = sizeof fpsText - 1 - (sizeof kNotFound - 1);  // 230 bytes of path
     if (!path) path = "";
     const std::size_t length = std::strlen(path);
