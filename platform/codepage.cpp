@@ -40,6 +40,46 @@ BOOL SetActiveCodePage(UINT codePage) {
 
 UINT GetACP() { return S().active; }
 
+LPSTR CharNextA(LPCSTR text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t step = 0;
+    if (!s || !*s) {
+        // the end: no character after it
+    } else if (S().active == CP_932) {
+        const bool lead = (s[0] >= 0x81 && s[0] <= 0x9F) || (s[0] >= 0xE0 && s[0] <= 0xFC);
+        step = lead && s[1] ? 2 : 1;
+    } else if (S().active == CP_UTF8) {
+        // A lead byte and the continuation bytes after it (at most three).
+        step = 1;
+        while (step < 4 && (s[step] & 0xC0) == 0x80) ++step;
+    } else {
+        step = 1;
+    }
+    return const_cast<LPSTR>(text + step);
+}
+
+std::string Cp932ToActiveCodePage(const char* text) {
+    if (!text) return {};
+    switch (S().active) {
+        case CP_UTF8: return cp932::ToUtf8(text);
+        case CP_1252: {
+            std::string out;
+            for (char32_t c : cp932::ToUtf32(text)) {
+                if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+                    out += char(c);
+                    continue;
+                }
+                char byte = '?';
+                for (int i = 0; i < 32; ++i)
+                    if (k1252High[i] && k1252High[i] == c) byte = char(0x80 + i);
+                out += byte;
+            }
+            return out;
+        }
+        default: return text;
+    }
+}
+
 namespace codepage {
 
 UINT OfCharSet(DWORD charSet) {
