@@ -317,6 +317,19 @@ void IDirectDrawSurface::EraseScreen(const RECT& rect, COLORREF colour) {
     ShowIfPrimary(false);
 }
 
+void IDirectDrawSurface::MoveScreen(const RECT& from, const RECT& to) {
+    if (!isPrimary() || lost_ || lockCount_ > 0 || (owner_ && owner_->exclusive_)) return;
+    // The part of `from` whose pixels and whose place in `to` both lie on the screen.
+    const LONG dx = to.left - from.left, dy = to.top - from.top;
+    const RECT s{std::max<LONG>({from.left, 0, -dx}), std::max<LONG>({from.top, 0, -dy}),
+                 std::min<LONG>({from.right, width_, width_ - dx}),
+                 std::min<LONG>({from.bottom, height_, height_ - dy})};
+    if (Empty(s) || (dx == 0 && dy == 0)) return;
+    CopyBlock(bits() + std::ptrdiff_t(s.top + dy) * pitch_ + (s.left + dx), pitch_,
+              bits() + std::ptrdiff_t(s.top) * pitch_ + s.left, pitch_, s.right - s.left, s.bottom - s.top);
+    ShowIfPrimary(false);
+}
+
 bool IDirectDrawSurface::InsideSurface(const RECT& r) const {
     return !Empty(r) && r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_;
 }
@@ -541,6 +554,10 @@ void Erase(const RECT& rect, HBRUSH brush) {
     auto* b = reinterpret_cast<BrushObject*>(brush);
     if (!b || !gdi::IsLive(b) || b->kind != gdi::Kind::Brush || b->hollow) return;
     screenSurface ? screenSurface->EraseScreen(rect, b->colour) : void();
+}
+
+void Move(const RECT& from, const RECT& to) {
+    if (screenSurface) screenSurface->MoveScreen(from, to);
 }
 
 }  // namespace desktop

@@ -28,6 +28,7 @@ struct Window {
     HCURSOR classCursor;
     bool visible = false;
     bool shownOnce = false;
+    RECT placed = {0, 0, 0, 0};  // where the window was when it last heard of its place
     bool destroying = false;
 };
 
@@ -131,6 +132,14 @@ void EraseBackground(const Window& w) {
         desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
 }
 
+// A moved window's picture goes along with it on the screen (before its
+// background is painted): nothing the program drew is seen at the wrong place.
+void CarryPicture(Window& w) {
+    const RECT now = host::Current().WindowRect();
+    desktop::Move(w.placed, now);
+    w.placed = now;
+}
+
 // Where the client area starts, in desktop coordinates.
 POINT OriginOf(const Window& w) {
     RECT r = host::Current().WindowRect();
@@ -157,8 +166,12 @@ void PollHost() {
     while (host::Current().PollEvent(&e)) {
         Window* w = s.window;
         if (!w || w->destroying) continue;
-        // A moved window is painted with its background before it hears of it.
-        if (e.sent && e.message == WM_MOVE) EraseBackground(*w);
+        // A moved window takes its picture along and is painted with its
+        // background before it hears of it.
+        if (e.sent && e.message == WM_MOVE) {
+            CarryPicture(*w);
+            EraseBackground(*w);
+        }
         input::NoteTaken(w, e.message, e.wParam, e.lParam);
         if (e.sent)
             Send(w, e.message, e.wParam, e.lParam);
@@ -328,6 +341,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     s.window = w;
     codepage::Fix();
     const RECT r = host::Current().WindowRect();
+    w->placed = r;
     CREATESTRUCTA cs{param, instance, menu,        parent,     height,          width,
                      r.top, r.left,   LONG(style), windowName, c->name.c_str(), exStyle};
     if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
