@@ -1,21 +1,13 @@
-// The run-time start-up: picks the SDL host (a real window; in the browser build, the page) and calls WinMain as
-// the platform would: module handle, no previous instance, the command line and
-// the default show command.
+// The run-time start-up: uses the host the build chose (a real window; in the
+// browser build, the page) and calls WinMain as the platform would: module
+// handle, no previous instance, the command line and the default show command.
 #include <string>
 
 #include "app/entry.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/host/web/web_host.h"
-#else
-#include "platform/host/sdl/sdl_host.h"
-#endif
+#include "platform/host/host.h"
 
 int main(int argc, char** argv) {
-#ifdef __EMSCRIPTEN__
-    host::Use(host::CreateWebHost());  // the browser's page
-#else
-    host::Use(host::CreateSdlHost());
-#endif
+    host::Use(host::CreatePlatformHost());
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

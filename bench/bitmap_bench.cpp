@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "palette/palette.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 #include "support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/noise_demo.h"
 #include "app/waits.h"
+#include "examples/noise_demo/noise_demo.h"
 #include "palette/palette.h"
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/host/null/null_host.h"
 #include "platform/seams.h"
 #include "support.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "app/noise_demo.h"
 #include "app/waits.h"
 #include "app/window.h"
+#include "examples/noise_demo/noise_demo.h"
 #include "palette/palette.h"
 #include "platform/host/null/null_host.h"
 #include "platform/seams.h"

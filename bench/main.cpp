@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ddraw/pixels.h"
 #include "platform/host/convert.h"
-#include "platform/pixels.h"
 
 namespace {
 

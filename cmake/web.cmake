@@ -1,6 +1,7 @@
-# The browser build (emscripten): the same libraries over the web host, FreeType
-# compiled from Debian's source package (scripts/web-freetype.sh), faces from
-# the table of bundled fonts, and one page per program in ${CMAKE_BINARY_DIR}/<program>/.
+# The browser build (emscripten): the same libraries (defined in the top-level
+# CMakeLists.txt) over the web host, FreeType compiled from Debian's source
+# package (scripts/web-freetype.sh), and one page per program in
+# ${CMAKE_BINARY_DIR}/<program>/.
 #   emcmake cmake -S . -B build-web -DQZ_WEB_FREETYPE=<dir>   (make web does it all)
 set(QZ_WEB_FREETYPE "${CMAKE_BINARY_DIR}/freetype" CACHE PATH "FreeType built for the web (scripts/web-freetype.sh)")
 if(NOT EXISTS "${QZ_WEB_FREETYPE}/lib/libfreetype.a")
@@ -19,26 +20,6 @@ if(DEFINED ENV{NODE_PATH})
 endif()
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env ${QZ_NODE_PATH}")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "env ${QZ_NODE_PATH}")
-
-set(QZ_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR})
-file(GLOB QZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp platform/host/*.cpp platform/host/null/*.cpp platform/host/web/*.cpp)
-# No fontconfig, and no libpng or giflib: the capture keeps the shown picture
-# without encoding it (platform/host/web/capture_web.cpp).
-list(FILTER QZ_PLATFORM_SOURCES EXCLUDE REGEX "platform/(font_match_fc|host/capture)\\.cpp$")
-add_library(qz_platform STATIC ${QZ_PLATFORM_SOURCES})
-target_include_directories(qz_platform PUBLIC ${QZ_INCLUDE})
-target_compile_features(qz_platform PUBLIC cxx_std_20)
-target_link_libraries(qz_platform PUBLIC qz_freetype)
-
-file(GLOB QZ_SOURCES CONFIGURE_DEPENDS display/*.cpp draw/*.cpp palette/*.cpp app/*.cpp)
-list(FILTER QZ_SOURCES EXCLUDE REGEX "app/(noise_demo|entry)\\.cpp$")
-add_library(qz STATIC ${QZ_SOURCES})
-target_link_libraries(qz PUBLIC qz_platform)
-
-# main() picks the web host and calls WinMain.
-add_library(qz_entry STATIC app/entry.cpp)
-target_link_libraries(qz_entry PUBLIC qz)
 
 # The faces every page carries, preloaded into /fonts (the table matcher's
 # folder): DejaVu, Liberation and the two IPA faces.
@@ -74,16 +55,15 @@ function(qz_web_page target)
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/host/web/shell.html)
 endfunction()
 
-add_executable(noise-demo app/noise_demo.cpp)
-target_link_libraries(noise-demo PRIVATE qz_entry)
-qz_web_page(noise-demo)
-
-add_executable(showcase examples/showcase/showcase.cpp examples/showcase/scenes.cpp)
-target_include_directories(showcase PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
-target_link_libraries(showcase PRIVATE qz_entry)
-qz_web_page(showcase PRELOAD ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)
-
-add_executable(window-check examples/window_check/main.cpp)
-target_link_libraries(window-check PRIVATE qz_entry)
-qz_web_page(window-check)
+# The pages of our own programs (called once the libraries are defined).
+macro(qz_web_pages)
+  qz_web_page(noise-demo)
+  add_executable(showcase examples/showcase/showcase.cpp examples/showcase/scenes.cpp)
+  target_include_directories(showcase PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
+  target_link_libraries(showcase PRIVATE qz_entry)
+  qz_web_page(showcase PRELOAD ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)
+  add_executable(window-check examples/window_check/main.cpp)
+  target_link_libraries(window-check PRIVATE qz_entry)
+  qz_web_page(window-check)
+endmacro()

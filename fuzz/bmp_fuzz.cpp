@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "fuzz_support.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 
 namespace {
 

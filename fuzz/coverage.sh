@@ -20,10 +20,10 @@ cmake --build "$build" -j "${JOBS:-2}" --target qz_fuzzers >/dev/null
 
 files_of() {
   case "$1" in
-    bmp) echo platform/gdi_bitmap_file.cpp platform/gdi_shapes.cpp draw/bitmap_file.cpp ;;
+    bmp) echo platform/gdi/bitmap_file.cpp platform/gdi/shapes.cpp draw/bitmap_file.cpp ;;
     palette) echo palette/palette_file.cpp palette/store.cpp ;;
-    text) echo platform/cp932.cpp platform/gdi_font.cpp platform/gdi_objects.cpp draw/gdi_text.cpp ;;
-    draw) echo draw/clip_blit.cpp draw/fill.cpp draw/effects.cpp draw/tile_text.cpp display/frame.cpp platform/ddraw.cpp ;;
+    text) echo platform/kernel/cp932.cpp platform/gdi/font.cpp platform/gdi/objects.cpp draw/gdi_text.cpp ;;
+    draw) echo draw/clip_blit.cpp draw/fill.cpp draw/effects.cpp draw/tile_text.cpp display/frame.cpp platform/ddraw/ddraw.cpp ;;
   esac
 }
 

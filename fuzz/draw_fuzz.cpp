@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "fuzz_support.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 #include "platform/seams.h"
 
 namespace {

@@ -9,8 +9,8 @@
 // machine's fontconfig. Heights, widths, escapements, positions, colours and
 // the text are free.
 #include "fuzz_support.h"
-#include "platform/cp932.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/cp932.h"
 
 namespace {
 

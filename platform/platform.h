@@ -1,10 +1,10 @@
 // Everything the framework uses of the platform stand-in.
 #pragma once
 
-#include "platform/codepage.h"
-#include "platform/ddraw.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
-#include "platform/timer.h"
+#include "platform/ddraw/ddraw.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/codepage.h"
+#include "platform/kernel/timer.h"
 #include "platform/types.h"
-#include "platform/user.h"
+#include "platform/user/input.h"
+#include "platform/user/user.h"

@@ -32,7 +32,6 @@ State& S() {
 
 }  // namespace
 
-// Used by platform/timer.cpp.
 bool FakeClockRead(DWORD* now) {
     State& s = S();
     if (!s.fakeClock) return false;
@@ -42,8 +41,6 @@ bool FakeClockRead(DWORD* now) {
     return true;
 }
 
-// Used by Sleep and the performance counter: the fake clock moves on by a
-// rest, and is read without counting as a read of timeGetTime.
 bool FakeClockSleep(DWORD ms) {
     if (!S().fakeClock) return false;
     S().clock += ms;

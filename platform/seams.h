@@ -24,6 +24,10 @@ bool FakeClockInUse();
 // Called after every read of the fake clock, with the value just read.
 void OnClockRead(std::function<void(DWORD)> hook);
 int ClockReads();  // reads since UseFakeClock
+// For the stand-in's timer: each false when the real clock is in use.
+bool FakeClockRead(DWORD* now);  // timeGetTime: a read (hook called)
+bool FakeClockSleep(DWORD ms);   // Sleep: moves the fake clock on
+bool FakeClockPeek(DWORD* now);  // QueryPerformanceCounter: not counted as a read
 
 // ---- refusals ----
 // Makes the next `times` calls of `call` (for example "IDirectDrawSurface::Lock"

@@ -34,7 +34,7 @@ using LPVOID = void*;
 // ---- handles ----------------------------------------------------------------
 // Handles are pointers to the stand-in's own objects. GDI objects share one base
 // so that every kind converts to HGDIOBJ, as the platform's handles do.
-struct Window;         // platform/user.cpp
+struct Window;         // platform/user/user.cpp
 struct Module;         // the program's module (one instance)
 struct DeviceContext;  // platform/gdi
 struct GdiObject;      // base of fonts, brushes, pens, bitmaps

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "palette/palette.h"
-#include "platform/cp932.h"
+#include "platform/kernel/cp932.h"
 #include "support/fixture.h"
 
 namespace {

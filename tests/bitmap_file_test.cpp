@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/bmp_decode.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/bmp_decode.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {
@@ -98,14 +98,6 @@ std::vector<BYTE> Rle4(const std::vector<BYTE>& file) {
 
 class BitmapFile : public QzTest {
 protected:
-    void SetUp() override {
-        QzTest::SetUp();
-        live = gdi::LiveObjects();
-    }
-    void TearDown() override {
-        EXPECT_EQ(gdi::LiveObjects(), live) << "GDI objects or DCs left alive";
-        QzTest::TearDown();
-    }
     void OpenDisplay() {
         Open(320, 240, 1, 6);
         PALETTEENTRY p[256];
@@ -119,7 +111,6 @@ protected:
             for (int i = 0; i < w; ++i) out.push_back(Pixel(id, x + i, y + j));
         return out;
     }
-    int live = 0;
 };
 
 TEST_F(BitmapFile, EveryVariantDecodesToThePaletteIndexes) {

@@ -14,8 +14,8 @@
 
 #include "app/waits.h"
 #include "palette/palette.h"
-#include "platform/host/capture.h"
-#include "platform/screen_capture.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/screen_capture.h"
 #include "support/fixture.h"
 #include "support/image_files.h"
 

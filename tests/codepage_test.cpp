@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
+#include "platform/kernel/cp932.h"
 #include "support/fixture.h"
 
 namespace {

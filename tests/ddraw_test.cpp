@@ -1,6 +1,6 @@
 // The stand-in's DirectDraw contracts: fills, copies, colour keys, flips,
 // palettes and reference counts.
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {

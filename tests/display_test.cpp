@@ -217,6 +217,10 @@ TEST_F(Display, RestoreLostRestoresLostSurfaces) {
 
 TEST_F(Display, BadIdsDoNothing) {
     Open(320, 240, 1, 3);
+    for (SurfaceId id = 0; id < 3; ++id) FillSurface(id, BYTE(0x40 + id));
+    SetPixel(2, 5, 5, 0x77);
+    std::vector<BYTE> before[3];
+    for (SurfaceId id = 0; id < 3; ++id) before[id] = Pixels(id);
     for (SurfaceId id : {-1, 3, 14, 15, 1000}) {
         screen.Lock(id);
         screen.Unlock(id);
@@ -225,7 +229,7 @@ TEST_F(Display, BadIdsDoNothing) {
         screen.BltFast(0, 0, 0, 0, 10, 10, 2, id, 0x10);
         screen.PutText(id, 0, 0, "x");
     }
-    SUCCEED();
+    for (SurfaceId id = 0; id < 3; ++id) EXPECT_TRUE(SamePixels(before[id], Pixels(id), 320)) << "surface " << id;
 }
 
 TEST_F(Display, WaitVerticalBlankAsksTheHost) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_match.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/font_match.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {

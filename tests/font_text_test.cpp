@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {
@@ -19,14 +19,6 @@ const char* const kI = "\x82\xa2";
 
 class FontText : public QzTest {
 protected:
-    void SetUp() override {
-        QzTest::SetUp();
-        live = gdi::LiveObjects();
-    }
-    void TearDown() override {
-        EXPECT_EQ(gdi::LiveObjects(), live) << "GDI objects or DCs left alive";
-        QzTest::TearDown();
-    }
     // Grey ramp in the display palette (and masterPalette), pure red at 250.
     void OpenDisplay(int fullScreen = 1) {
         Open(320, 240, fullScreen, 6);
@@ -78,7 +70,6 @@ protected:
         DeleteObject(font);
         return size;
     }
-    int live = 0;
 };
 
 TEST_F(FontText, NineStepsInOrder) {

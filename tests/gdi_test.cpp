@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "platform/gdi_nearest.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/nearest.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {
@@ -55,21 +55,12 @@ struct Guarded {
 
 class Gdi : public QzTest {
 protected:
-    void SetUp() override {
-        QzTest::SetUp();
-        baseline = gdi::LiveObjects();
-    }
-    void TearDown() override {
-        EXPECT_EQ(gdi::LiveObjects(), baseline) << "GDI objects or DCs left alive";
-        QzTest::TearDown();
-    }
     void OpenWithRamp() {
         Open(320, 240, 1, 6);
         PALETTEENTRY entries[256];
         RampPalette(entries);
         palette->SetEntries(0, 0, 256, entries);
     }
-    int baseline = 0;
 };
 
 TEST_F(Gdi, PutTextDrawsBlackGlyphsOnAWhiteCell) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "app/noise_demo.h"
+#include "examples/noise_demo/noise_demo.h"
 #include "palette/palette.h"
 #include "support/fixture.h"
 

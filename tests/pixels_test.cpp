@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/ddraw/pixels.h"
 #include "platform/host/convert.h"
-#include "platform/pixels.h"
 #include "support/fixture.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host/sdl/sdl_host.h"
+#include "platform/user/events.h"
 #include "support/fixture.h"
 
 namespace {
@@ -39,14 +40,23 @@ protected:
         e.key.keysym.mod = mod;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    // The next posted (not sent) input message. A poll ends where SDL's queue
-    // ended when it began, so events pushed since may need a second one.
-    static host::InputEvent NextPosted() {
-        host::InputEvent e{};
+    // The next input message as the window hears it (client coordinates);
+    // false when none is pending.
+    static bool NextInput(events::Message* e) {
+        if (!events::Pending()) host::Current().Pump();
+        if (!events::Take(e)) return false;
+        POINT client = e->screen;
+        if (e->pointer && e->message != WM_MOUSEWHEEL && ScreenToClient(hwnd, &client))
+            e->lParam = MAKELPARAM(client.x, client.y);
+        return true;
+    }
+    // The next posted (not sent) input message.
+    static events::Message NextPosted() {
+        events::Message e{};
         for (int round = 0; round < 3; ++round)
-            while (host::Current().PollEvent(&e))
+            while (NextInput(&e))
                 if (!e.sent) return e;
-        return {0, 0, 0, false};
+        return {};
     }
 };
 
@@ -102,7 +112,7 @@ TEST_F(SdlHost, KeysBecomeVirtualKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
         PushKey(c.down, c.sym, c.scancode, c.mod, c.repeat);
-        const host::InputEvent e = NextPosted();
+        const events::Message e = NextPosted();
         EXPECT_EQ(e.message, c.message);
         EXPECT_EQ(e.wParam, c.vk);
         EXPECT_EQ(e.lParam & ~LPARAM(0xFFFF), c.flags);
@@ -123,18 +133,18 @@ TEST_F(SdlHost, ClicksCloseAndCursor) {
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&e);
 
-    host::InputEvent in{};
-    ASSERT_TRUE(host::Current().PollEvent(&in));
+    events::Message in{};
+    ASSERT_TRUE(NextInput(&in));
     EXPECT_EQ(in.message, WM_SETCURSOR);  // sent first, as the platform does
     EXPECT_TRUE(in.sent);
     EXPECT_EQ(in.lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
-    ASSERT_TRUE(host::Current().PollEvent(&in));
+    ASSERT_TRUE(NextInput(&in));
     EXPECT_EQ(in.message, WM_LBUTTONDOWN);
     EXPECT_EQ(in.wParam, MK_LBUTTON);
     EXPECT_EQ(GET_X_LPARAM(in.lParam), 41 / 2 - 1);  // client area: inside the border
     EXPECT_EQ(GET_Y_LPARAM(in.lParam), 61 / 2 - 1);
     EXPECT_EQ(NextPosted().message, WM_CLOSE);
-    while (host::Current().PollEvent(&in)) {
+    while (NextInput(&in)) {
     }
 
     // Through the pump: WM_SETCURSOR hides the cursor over the window.
@@ -223,7 +233,7 @@ TEST_F(SdlHost, MouseMapsToClientCoordinatesInBothModes) {
     };
     for (int round = 0; round < 2; ++round) {
         for (const auto& c : fullScreen) {
-            const host::InputEvent in = motion(c.x, c.y);
+            const events::Message in = motion(c.x, c.y);
             ASSERT_EQ(in.message, WM_MOUSEMOVE);
             EXPECT_EQ(GET_X_LPARAM(in.lParam), c.clientX) << c.x << ", " << c.y << " round " << round;
             EXPECT_EQ(GET_Y_LPARAM(in.lParam), c.clientY) << c.x << ", " << c.y << " round " << round;
@@ -235,7 +245,7 @@ TEST_F(SdlHost, MouseMapsToClientCoordinatesInBothModes) {
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = 1;
     SDL_PushEvent(&wheel);
-    const host::InputEvent in = NextPosted();
+    const events::Message in = NextPosted();
     ASSERT_EQ(in.message, WM_MOUSEWHEEL);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(in.wParam), WHEEL_DELTA);
     EXPECT_EQ(GET_X_LPARAM(in.lParam), 200);
@@ -257,7 +267,7 @@ TEST_F(SdlHost, MouseMapsToClientCoordinatesInBothModes) {
     // Windowed, at twice the size: inside the border, then on the desktop.
     screen.Destroy();
     Open(320, 240, 0, 2);
-    const host::InputEvent moved = motion(2 * (1 + 10), 2 * (1 + 20) + 1);
+    const events::Message moved = motion(2 * (1 + 10), 2 * (1 + 20) + 1);
     EXPECT_EQ(GET_X_LPARAM(moved.lParam), 10);
     EXPECT_EQ(GET_Y_LPARAM(moved.lParam), 20);
     e.motion.x = 2 * (1 + 30);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 #include "support/fixture.h"
 
 namespace {

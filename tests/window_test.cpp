@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
+#include "platform/kernel/cp932.h"
 #include "support/fixture.h"
 
 namespace {

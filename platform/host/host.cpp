@@ -1,8 +1,14 @@
 #include "platform/host/host.h"
 
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/host/null/null_host.h"
+#include "platform/kernel/timer.h"
 
 namespace host {
 namespace {
@@ -27,6 +33,28 @@ Host& Current() {
 }
 
 void Use(std::unique_ptr<Host> next) { Slot() = std::move(next); }
+
+void Host::Rest(DWORD ms) {
+    if (ms == 0) {
+        sched_yield();
+        return;
+    }
+    if (ms == INFINITE) {
+        for (;;) pause();
+    }
+    // To an absolute end, so that a signal that interrupts the rest does not
+    // lengthen it.
+    timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    end.tv_sec += time_t(ms / 1000);
+    end.tv_nsec += long(ms % 1000) * 1000000L;
+    if (end.tv_nsec >= 1000000000L) {
+        end.tv_nsec -= 1000000000L;
+        ++end.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr) == EINTR) {
+    }
+}
 
 NullHost* Null() { return dynamic_cast<NullHost*>(&Current()); }
 

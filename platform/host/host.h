@@ -1,6 +1,12 @@
-// Where the stand-in meets the real machine. One small abstract host; `sdl/`
-// (a real window) and `null/` (no window, for tests) implement it. The null host
-// is always built; the SDL host is picked only when asked for by name.
+// Where the stand-in meets the real machine: one small abstract host, three
+// implementations, each a folder (and a library) of its own:
+//   null/  no window, deterministic, for tests; always built, and the host in
+//          use until another is chosen;
+//   sdl/   a real window on the desktop (SDL2);
+//   web/   a canvas in a browser page (emscripten).
+// A host shows pictures, opens the window and hands its input to the one input
+// path (platform/user/events.h), mapping only its own native codes. A program
+// runs on the host its build chose (CreatePlatformHost); tests pick one by name.
 #pragma once
 
 #include <memory>
@@ -9,7 +15,7 @@
 
 namespace host {
 
-class Capture;  // platform/host/capture.h
+class Capture;  // platform/capture/capture.h
 
 // One picture to show: 8-bit pixels and the 256 palette entries they index.
 struct Frame {
@@ -18,16 +24,6 @@ struct Frame {
     int width;
     int height;
     const PALETTEENTRY* palette;  // 256 entries
-};
-
-// An input event turned into a window message. `sent` messages reach the window
-// procedure directly (as the platform sends WM_SETCURSOR and WM_MOVE); the others
-// are posted to the queue.
-struct InputEvent {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool sent;
 };
 
 class Host {
@@ -59,11 +55,18 @@ public:
     virtual void SetCursorVisible(bool visible) = 0;
 
     // ---- input ----
-    // Takes the next pending input event; false when none is pending.
-    virtual bool PollEvent(InputEvent* event) = 0;
+    // Hands every input event the host has now to the input path
+    // (platform/user/events.h), which makes the window messages.
+    virtual void Pump() = 0;
     // Blocks until input may be pending or timeoutMs passes. False when no input
     // can ever arrive (nothing left to wait for).
     virtual bool WaitEvent(int timeoutMs) = 0;
+
+    // ---- time ----
+    // Rests the thread `ms` milliseconds (INFINITE: for ever; 0: yields),
+    // taking no input. A sleep of the thread unless a host must hand control
+    // back meanwhile (the browser's page).
+    virtual void Rest(DWORD ms);
 
     // ---- message box ----
     // A modal box; returns when closed. Text and caption are UTF-8.
@@ -72,7 +75,7 @@ public:
     // ---- capture ----
     // What takes pictures and recordings of what this host shows (every
     // picture given to ShowFrame); null when the host has none.
-    virtual Capture* Captured() { return nullptr; }
+    virtual Capture* GetCapture() { return nullptr; }
 };
 
 // The part of a desktop-sized picture that a window on the desktop shows: the
@@ -80,6 +83,11 @@ public:
 // pitch and palette. Width or height is 0 when the window lies wholly off it.
 // Windowed, every host is given this part and shows it whole.
 Frame WindowPart(const Frame& desktop, const RECT& window);
+
+// The host a program runs on, as the build chose it: defined by the one host
+// library a program links (qz_host_sdl: the SDL host; qz_host_web: the web
+// host). The start-up (app/entry.cpp) uses it.
+std::unique_ptr<Host> CreatePlatformHost();
 
 // The host in use. Until one is chosen, the null host.
 Host& Current();

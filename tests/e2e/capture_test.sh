@@ -44,11 +44,8 @@ sleep 0.5
 xdotool key shift+Print
 sleep 0.5
 xdotool key Escape
-status=0
-for _ in $(seq 30); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$demo_pid" || status=$?
+expect_end "$demo_pid" "Escape (a recording open)" 3
 demo_pid=""
-[ "$status" = 1 ] && pass "Escape still ends the demo with status 1" || fail "exit status $status"
 
 cat "$work/demo.err"
 pngs=("$work"/run/qz-*.png)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/noise_demo.h"
+#include "examples/noise_demo/noise_demo.h"
 #include "support/image_files.h"
 
 namespace {

@@ -7,6 +7,11 @@
 #   stop_x                   ends the window manager and the X server
 #   shot FILE.ppm            a screenshot of the whole screen
 #   pass TEXT / fail TEXT    one line each; a failure sets $failed
+#   expect_end PID WHAT [S] [ERR]
+#                            waits up to S seconds (5) for program PID to end,
+#                            ending it if it does not; checks status 1 (every
+#                            end of these programs) and, given ERR, that the
+#                            file of its standard error stayed empty
 #   e2e_finish TEXT          the summary line and the exit status
 # A script may define on_exit (ending its own programs); it runs first.
 # QZ_E2E_KEEP=1 keeps the work directory; a failure always keeps it.
@@ -78,6 +83,24 @@ stop_x() {
   done
   wm_pid=""
   xvfb_pid=""
+}
+
+expect_end() {
+  local pid=$1 what=$2 seconds=${3:-5} err=${4:-} status=0
+  for _ in $(seq $((seconds * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$what did not end the program within $seconds s"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    return 1
+  fi
+  wait "$pid" || status=$?
+  if [ "$status" = 1 ]; then pass "$what ends it with status 1"; else fail "$what: exit status $status"; fi
+  if [ -n "$err" ] && [ -s "$err" ]; then
+    fail "$what: unexpected output"
+    cat "$err"
+  fi
+  [ "$status" = 1 ]
 }
 
 shot() { import -window root -depth 8 "ppm:$1" 2>>"$work/import.log"; }

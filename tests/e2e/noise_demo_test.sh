@@ -55,23 +55,8 @@ start_demo() {
 
 # Waits up to 3 s for the demo to end; checks status 1 and that no message was shown.
 expect_exit() {
-  local name=$1 status=0
-  for _ in $(seq 30); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$demo_pid" 2>/dev/null; then
-    fail "$name: the demo is still running 3 s later"
-    stop_demo
-    return
-  fi
-  wait "$demo_pid" || status=$?
+  expect_end "$demo_pid" "$1" 3 "$work/$1.err"
   demo_pid=""
-  if [ "$status" = 1 ]; then pass "$name ends the demo with status 1"; else fail "$name: exit status $status"; fi
-  if [ -s "$work/$name.err" ]; then
-    fail "$name: unexpected output"
-    cat "$work/$name.err"
-  fi
 }
 
 # ---- a 960x720 screen: the picture at scale 3, noise that moves, Escape ----

@@ -81,20 +81,8 @@ check_scene() {
 
 # Waits up to 3 s for the showcase to end; checks status 1 and a silent end.
 expect_exit() {
-  local what=$1 status=0
-  for _ in $(seq 30); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what did not end the showcase"
-    kill "$prog_pid"; wait "$prog_pid" 2>/dev/null; prog_pid=""
-    return
-  fi
-  wait "$prog_pid" || status=$?
+  expect_end "$prog_pid" "$1" 3 "$work/err.log"
   prog_pid=""
-  [ "$status" = 1 ] && pass "$what ends the showcase with status 1" || fail "$what: exit status $status"
-  if [ -s "$work/err.log" ]; then
-    fail "unexpected output"
-    cat "$work/err.log"
-  fi
 }
 
 # ---- full screen: every scene, forward, round and back ----

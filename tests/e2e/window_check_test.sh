@@ -36,16 +36,7 @@ finish() {
   shift
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool "$@"
-  for _ in $(seq 50); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what did not end the program"
-    kill "$prog_pid"
-    wait "$prog_pid" 2>/dev/null
-  else
-    wait "$prog_pid"
-    local status=$?
-    [ "$status" = 1 ] && pass "$what ends with status 1" || fail "$what ended with status $status"
-  fi
+  expect_end "$prog_pid" "$what" 5
   prog_pid=""
   sleep 0.3
 }

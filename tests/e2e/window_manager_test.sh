@@ -64,16 +64,8 @@ shoot_until() {
 
 # Waits up to 5 s for the program to end; checks status 1.
 expect_exit() {
-  local what=$1 status=0
-  for _ in $(seq 50); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$prog_pid" 2>/dev/null; then
-    fail "$what did not end the program"
-    kill "$prog_pid"; wait "$prog_pid" 2>/dev/null; prog_pid=""
-    return
-  fi
-  wait "$prog_pid" || status=$?
+  expect_end "$prog_pid" "$1" 5
   prog_pid=""
-  [ "$status" = 1 ] && pass "$what ends it with status 1" || fail "$what: exit status $status"
 }
 
 # window-check's window: 326 x 264 at twice the size; the picture (white

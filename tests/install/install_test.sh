@@ -31,7 +31,9 @@ diff -u "$src/examples/first_program/first_program.cpp" "$tmp/first/first_progra
   { echo "install test: README's first program differs from examples/first_program/first_program.cpp"; exit 1; }
 cmake -S "$tmp/first" -B "$tmp/first/build" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
 cmake --build "$tmp/first/build" >/dev/null
-cp "$src/examples/showcase/assets/palette.bmp" "$src/examples/showcase/assets/tiles.bmp" "$tmp/first/build/"
+# The pictures come from the package (the README's CMakeLists.txt copies them).
+[ -f "$tmp/first/build/palette.bmp" ] && [ -f "$tmp/first/build/tiles.bmp" ] ||
+  { echo "install test: the package's pictures were not copied beside first-program"; exit 1; }
 status=0
 (cd "$tmp/first/build" && SDL_VIDEODRIVER=dummy timeout 3 ./first-program >out.log 2>&1) || status=$?
 [ "$status" = 124 ] || { echo "install test: first-program ended with status $status"; cat "$tmp/first/build/out.log"; exit 1; }

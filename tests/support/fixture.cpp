@@ -5,7 +5,7 @@
 
 #include "app/waits.h"
 #include "palette/palette.h"
-#include "platform/gdi_surface.h"
+#include "platform/gdi/surface.h"
 
 void QzTest::SetUp() {
     // Death tests re-run the binary: safe whatever threads exist. Set here, not

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "platform/host/convert.h"
+#include "platform/kernel/timer.h"
 #include "platform/seams.h"
-#include "platform/timer.h"
-#include "platform/user.h"
+#include "platform/user/events.h"
+#include "platform/user/user.h"
 
 namespace host {
 
@@ -75,11 +76,12 @@ bool NullHost::OpenWindow(const char* titleUtf8, int x, int y, int width, int he
     return true;
 }
 
-bool NullHost::PollEvent(InputEvent* event) {
-    if (script.empty()) return false;
-    *event = script.front();
-    script.pop_front();
-    return true;
+void NullHost::Pump() {
+    while (!script.empty() && events::Pending() < events::kCapacity) {
+        const InputEvent& e = script.front();
+        events::Post(e.message, e.wParam, e.lParam, e.sent);
+        script.pop_front();
+    }
 }
 
 void NullHost::MessageBox(const char* textUtf8, const char* captionUtf8) {

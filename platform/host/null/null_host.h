@@ -7,10 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/host/host.h"
 
 namespace host {
+
+// A scripted window message, handed over as it stands: mouse messages carry
+// client coordinates. `sent` messages reach the window procedure directly.
+struct InputEvent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool sent;
+};
 
 class NullHost final : public Host {
 public:
@@ -30,7 +39,8 @@ public:
     void SetCursorVisible(bool visible) override { cursorVisible = visible; }
 
     bool HasDisplay() override { return hasDisplay; }
-    bool PollEvent(InputEvent* event) override;
+    // Hands the script over, as much as the input path has room for.
+    void Pump() override;
     // Scripted input is all there is: with an empty script nothing will come.
     bool WaitEvent(int) override { return !script.empty(); }
 
@@ -40,7 +50,7 @@ public:
 
     // Pictures and recordings of the frames shown; recordings are timed by the
     // stand-in's clock (timeGetTime, which tests can fake).
-    Capture* Captured() override { return &capture; }
+    Capture* GetCapture() override { return &capture; }
 
     // ---- what tests set and read ----
     void Script(UINT message, WPARAM wParam, LPARAM lParam, bool sent = false) {

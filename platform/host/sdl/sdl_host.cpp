@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/capture.h"
+#include "platform/capture/capture.h"
 #include "platform/host/convert.h"
+#include "platform/host/sdl/pacing.h"
+#include "platform/host/sdl/sdl_events.h"
 #include "platform/host/sdl/window_surface.h"
-#include "platform/input.h"
-#include "platform/user.h"
+#include "platform/user/user.h"
 
 namespace {
 
@@ -61,115 +61,10 @@ const char* RealDrivers() {
 namespace host {
 namespace {
 
-// ---- time ---------------------------------------------------------------------
-std::int64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void SleepUntilNs(std::int64_t when) {
-    timespec ts;
-    ts.tv_sec = time_t(when / 1000000000);
-    ts.tv_nsec = long(when % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-    }
-}
-
-// ---- keys ---------------------------------------------------------------------
-// The virtual-key code of a key; 0 for keys that have none. Letters and digits
-// go by the key's character where the layout gives one, else by its place.
-WPARAM VirtualKey(const SDL_Keysym& key, bool* extended) {
-    *extended = false;
-    const SDL_Keycode sym = key.sym;
-    if (sym >= SDLK_a && sym <= SDLK_z) return WPARAM('A' + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9) return WPARAM('0' + (sym - SDLK_0));
-    const SDL_Scancode sc = key.scancode;
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return WPARAM('A' + (sc - SDL_SCANCODE_A));
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return WPARAM('1' + (sc - SDL_SCANCODE_1));
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + WPARAM(sc - SDL_SCANCODE_F1);
-    if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F24) return VK_F1 + 12 + WPARAM(sc - SDL_SCANCODE_F13);
-    const bool numLock = (key.mod & KMOD_NUM) != 0;
-    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) {
-        const int digit = sc == SDL_SCANCODE_KP_0 ? 0 : 1 + (sc - SDL_SCANCODE_KP_1);
-        if (numLock) return VK_NUMPAD0 + WPARAM(digit);
-        static const WPARAM kMoves[10] = {VK_INSERT,           VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
-                                          0x0C /* VK_CLEAR */, VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
-        return kMoves[digit];
-    }
-    auto ext = [extended](WPARAM vk) {
-        *extended = true;
-        return vk;
-    };
-    switch (sc) {
-        case SDL_SCANCODE_0: return '0';
-        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-        case SDL_SCANCODE_PAUSE: return VK_PAUSE;
-        case SDL_SCANCODE_RETURN: return VK_RETURN;
-        case SDL_SCANCODE_KP_ENTER: return ext(VK_RETURN);
-        case SDL_SCANCODE_SPACE: return VK_SPACE;
-        case SDL_SCANCODE_TAB: return VK_TAB;
-        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
-        case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
-        case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
-        case SDL_SCANCODE_LCTRL: return VK_CONTROL;
-        case SDL_SCANCODE_RCTRL: return ext(VK_CONTROL);
-        case SDL_SCANCODE_LALT: return VK_MENU;
-        case SDL_SCANCODE_RALT: return ext(VK_MENU);
-        case SDL_SCANCODE_LGUI: return ext(0x5B);
-        case SDL_SCANCODE_RGUI: return ext(0x5C);
-        case SDL_SCANCODE_APPLICATION: return ext(0x5D);
-        case SDL_SCANCODE_LEFT: return ext(VK_LEFT);
-        case SDL_SCANCODE_UP: return ext(VK_UP);
-        case SDL_SCANCODE_RIGHT: return ext(VK_RIGHT);
-        case SDL_SCANCODE_DOWN: return ext(VK_DOWN);
-        case SDL_SCANCODE_INSERT: return ext(VK_INSERT);
-        case SDL_SCANCODE_DELETE: return ext(VK_DELETE);
-        case SDL_SCANCODE_HOME: return ext(VK_HOME);
-        case SDL_SCANCODE_END: return ext(VK_END);
-        case SDL_SCANCODE_PAGEUP: return ext(VK_PRIOR);
-        case SDL_SCANCODE_PAGEDOWN: return ext(VK_NEXT);
-        case SDL_SCANCODE_PRINTSCREEN: return ext(0x2C);
-        case SDL_SCANCODE_SCROLLLOCK: return 0x91;
-        case SDL_SCANCODE_NUMLOCKCLEAR: return ext(0x90);
-        case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
-        case SDL_SCANCODE_KP_PLUS: return VK_ADD;
-        case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
-        case SDL_SCANCODE_KP_PERIOD: return numLock ? VK_DECIMAL : VK_DELETE;
-        case SDL_SCANCODE_KP_DIVIDE: return ext(VK_DIVIDE);
-        case SDL_SCANCODE_SEMICOLON: return 0xBA;
-        case SDL_SCANCODE_EQUALS: return 0xBB;
-        case SDL_SCANCODE_COMMA: return 0xBC;
-        case SDL_SCANCODE_MINUS: return 0xBD;
-        case SDL_SCANCODE_PERIOD: return 0xBE;
-        case SDL_SCANCODE_SLASH: return 0xBF;
-        case SDL_SCANCODE_GRAVE: return 0xC0;
-        case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
-        case SDL_SCANCODE_BACKSLASH: return 0xDC;
-        case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
-        case SDL_SCANCODE_APOSTROPHE: return 0xDE;
-        case SDL_SCANCODE_NONUSBACKSLASH: return 0xE2;
-        case SDL_SCANCODE_INTERNATIONAL1: return 0xE2;  // ろ on a Japanese keyboard
-        case SDL_SCANCODE_INTERNATIONAL3: return 0xDC;  // ￥
-        default: return 0;
-    }
-}
-
-WPARAM MouseKeys(Uint32 buttons, Uint16 mod) {
-    WPARAM k = 0;
-    if (buttons & SDL_BUTTON_LMASK) k |= MK_LBUTTON;
-    if (buttons & SDL_BUTTON_RMASK) k |= MK_RBUTTON;
-    if (buttons & SDL_BUTTON_MMASK) k |= MK_MBUTTON;
-    if (mod & KMOD_SHIFT) k |= MK_SHIFT;
-    if (mod & KMOD_CTRL) k |= MK_CONTROL;
-    return k;
-}
-
 class SdlHost;
 SdlHost* live = nullptr;  // the host whose SDL objects exist
 
-class SdlHost final : public Host {
+class SdlHost final : public Host, SdlWindowEvents {
 public:
     SdlHost() { live = this; }
     ~SdlHost() override {
@@ -249,7 +144,7 @@ public:
         capture_.Shown(frame);
     }
 
-    void WaitVerticalBlank() override { SleepUntilNs(NextTick(NowNs())); }
+    void WaitVerticalBlank() override { pacer_.WaitTick(); }
 
     // ---- window ----
     bool OpenWindow(const char* titleUtf8, int x, int y, int width, int height) override {
@@ -287,7 +182,7 @@ public:
         // Without a renderer that a graphics processor draws, the picture goes
         // straight into the window's memory (window_surface.h).
         if (!renderer_ && direct_.Open(window_)) {
-            vsync_ = Vsync::Broken;
+            pacer_.UseTimer();
             SDL_StopTextInput();  // characters come from the keys
             Clear();
             return true;
@@ -299,8 +194,10 @@ public:
             return false;
         }
         SDL_RendererInfo info;
-        vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) ? Vsync::Unknown
-                                                                                                        : Vsync::Broken;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC))
+            pacer_.TryVsync();
+        else
+            pacer_.UseTimer();
         SDL_StopTextInput();  // characters come from the keys
         Clear();
         return true;
@@ -348,19 +245,11 @@ public:
     }
 
     // ---- input ----
-    // Takes the events SDL has now; events that arrive while this runs wait for
-    // the next call (SDL's poll stops at the point where it began).
-    bool PollEvent(InputEvent* event) override {
-        if (!Video()) return false;
-        while (pendingCount_ == 0) {
-            SDL_Event e;
-            if (!SDL_PollEvent(&e)) return false;
-            Translate(e);
-        }
-        *event = pending_[pendingHead_];
-        pendingHead_ = (pendingHead_ + 1) % kPending;
-        --pendingCount_;
-        return true;
+    // Hands over the events SDL has now.
+    void Pump() override {
+        if (!Video()) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) TranslateEvent(e, *this);
     }
 
     bool WaitEvent(int timeoutMs) override {
@@ -379,7 +268,7 @@ public:
         }
     }
 
-    Capture* Captured() override { return &capture_; }
+    Capture* GetCapture() override { return &capture_; }
 
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
@@ -390,8 +279,8 @@ public:
         }
         if (!renderer_) return false;
         Draw();
-        *probe = {
-            picture_.x, picture_.y, picture_.w, picture_.h, 0, 0, pictureScale_, fullScreen_, vsync_ == Vsync::Broken};
+        *probe = {picture_.x, picture_.y,    picture_.w,  picture_.h,         0,
+                  0,          pictureScale_, fullScreen_, pacer_.TimerPaced()};
         SDL_GetRendererOutputSize(renderer_, &probe->outputWidth, &probe->outputHeight);
         if (argb) {
             SDL_Rect r{x, y, 1, 1};
@@ -411,9 +300,6 @@ public:
     }
 
 private:
-    enum class Vsync { Unknown, Works, Broken };
-    static constexpr int kPending = 16;
-
     bool Video() {
         if (videoUp_) return true;
         if (videoFailed_) return false;
@@ -442,9 +328,7 @@ private:
             registered = true;
         }
         SDL_DisplayMode mode;
-        const int hz = SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-        periodNs_ = 1000000000 / hz;
-        tickBase_ = NowNs();
+        pacer_.Start(SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 60);
         return true;
     }
 
@@ -520,57 +404,25 @@ private:
         SDL_RenderPresent(renderer_);
     }
 
-    // The next tick of the refresh timer strictly after `now`.
-    std::int64_t NextTick(std::int64_t now) const {
-        return tickBase_ + ((now - tickBase_) / periodNs_ + 1) * periodNs_;
-    }
-
-    // A flip shows at the display's refresh. The renderer's vsync is trusted
-    // once flips come about a refresh apart; where they come much faster it is
-    // not syncing (a virtual X server), and the timer paces them instead.
+    // A flip shows at the display's refresh (pacing.h).
     void PaceFlip() {
-        if (vsync_ == Vsync::Broken) {
-            std::int64_t tick = NextTick(NowNs());
-            if (tick <= lastFlipTick_) tick = lastFlipTick_ + periodNs_;
-            SleepUntilNs(tick);
-            lastFlipTick_ = tick;
-            if (direct_.IsOpen())
-                direct_.Send();
-            else
-                SDL_RenderPresent(renderer_);
+        pacer_.BeforeFlip();
+        if (direct_.IsOpen()) {
+            direct_.Send();
             return;
         }
         SDL_RenderPresent(renderer_);
-        if (vsync_ == Vsync::Works) return;
-        const std::int64_t now = NowNs();
-        if (lastFlipNs_ && ++flipsTimed_ > 2) flipTimeNs_ += now - lastFlipNs_;  // the first few settle
-        lastFlipNs_ = now;
-        constexpr int kTimed = 12;
-        if (flipsTimed_ == kTimed + 2) {
-            if (flipTimeNs_ / kTimed < periodNs_ * 3 / 4) {
-                vsync_ = Vsync::Broken;
-                SDL_RenderSetVSync(renderer_, 0);
-            } else {
-                vsync_ = Vsync::Works;
-            }
-        }
+        if (!pacer_.TimerPaced() && pacer_.AfterVsyncFlip()) SDL_RenderSetVSync(renderer_, 0);
     }
 
-    void Queue(UINT message, WPARAM wParam, LPARAM lParam, bool sent) {
-        if (pendingCount_ == kPending) return;
-        pending_[(pendingHead_ + pendingCount_) % kPending] = {message, wParam, lParam, sent};
-        ++pendingCount_;
-    }
-
-    // A point of the window's output as a client-area position, from where
-    // the picture lies now (so also before the first picture). Full screen the
-    // client area is the display: the picture's pixel under the point, whatever
-    // the scale; a point on the black margin counts as the nearest edge pixel,
-    // since the pointer cannot leave the display. Windowed, the window is shown
-    // whole and its client area starts inside its border.
-    LPARAM ClientPoint(int x, int y) const {
+    // ---- what the event translation asks (sdl_events.h) ----
+    // Full screen the client area is the display: the picture's pixel under
+    // the point, whatever the scale; a point on the black margin counts as the
+    // nearest edge pixel, since the pointer cannot leave the display. Windowed,
+    // the window is shown whole: the window's pixel, placed where it is.
+    POINT ScreenPoint(int x, int y) override {
         const int w = fullScreen_ ? modeWidth_ : width_, h = fullScreen_ ? modeHeight_ : height_;
-        if ((!renderer_ && !direct_.IsOpen()) || w <= 0 || h <= 0) return MAKELPARAM(x, y);
+        if ((!renderer_ && !direct_.IsOpen()) || w <= 0 || h <= 0) return {x, y};
         int scale;
         const SDL_Rect r = Placement(w, h, &scale);
         std::int64_t px = (std::int64_t(x) - r.x) * w / std::max(1, r.w);
@@ -579,100 +431,21 @@ private:
             px = std::clamp<std::int64_t>(px, 0, w - 1);
             py = std::clamp<std::int64_t>(py, 0, h - 1);
         } else {
-            px -= 1;  // the window's border
-            py -= 1;
+            const RECT place = WindowRect();
+            px += place.left;
+            py += place.top;
         }
-        return MAKELPARAM(int(px), int(py));
+        return {LONG(px), LONG(py)};
     }
-
-    void Translate(const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                // Print Screen takes a picture, Shift+Print Screen starts or
-                // stops a recording; the key still goes on to the program.
-                if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN)
-                    capture_.Key((e.key.keysym.mod & KMOD_SHIFT) != 0);
-                bool extended;
-                const WPARAM vk = VirtualKey(e.key.keysym, &extended);
-                if (!vk) return;
-                const bool up = e.type == SDL_KEYUP;
-                const Uint16 mod = e.key.keysym.mod;
-                const bool altHeld = (mod & KMOD_ALT) != 0 && (mod & KMOD_CTRL) == 0;  // Ctrl+Alt is AltGr
-                const bool system = vk == VK_MENU || vk == VK_F10 || altHeld;
-                LPARAM lParam = 1;
-                if (extended) lParam |= KF_EXTENDED;
-                if (altHeld || (vk == VK_MENU && !up)) lParam |= KF_ALTDOWN;
-                if (up || e.key.repeat) lParam |= KF_REPEAT;
-                if (up) lParam |= KF_UP;
-                const UINT message = up ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
-                Queue(message, vk, lParam, false);
-                return;
-            }
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                UINT message;
-                switch (e.button.button) {
-                    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-                    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-                    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-                    default: return;
-                }
-                Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-                const Uint32 mask = SDL_BUTTON(e.button.button);
-                buttons = down ? (buttons | mask) : (buttons & ~mask);
-                if (down) Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(message)), true);
-                pointer_ = ClientPoint(e.button.x, e.button.y);
-                Queue(message, MouseKeys(buttons, Uint16(SDL_GetModState())), pointer_, false);
-                return;
-            }
-            case SDL_MOUSEMOTION:
-                Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)), true);
-                pointer_ = ClientPoint(e.motion.x, e.motion.y);
-                Queue(WM_MOUSEMOVE, MouseKeys(e.motion.state, Uint16(SDL_GetModState())), pointer_, false);
-                return;
-            case SDL_MOUSEWHEEL: {
-                // A notch is WHEEL_DELTA, positive away from the user; the place
-                // is the pointer's last, in screen coordinates.
-                const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-                if (notches == 0) return;
-                const WPARAM keys = MouseKeys(SDL_GetMouseState(nullptr, nullptr), Uint16(SDL_GetModState()));
-                int sx = GET_X_LPARAM(pointer_), sy = GET_Y_LPARAM(pointer_);
-                if (!fullScreen_) {
-                    const RECT r = WindowRect();
-                    sx += r.left + 1;  // inside the window's border
-                    sy += r.top + 1;
-                }
-                Queue(WM_MOUSEWHEEL, MAKEWPARAM(int(keys), notches * WHEEL_DELTA), MAKELPARAM(sx, sy), false);
-                return;
-            }
-            case SDL_QUIT: Queue(WM_CLOSE, 0, 0, false); return;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: Queue(WM_CLOSE, 0, 0, false); return;
-                    case SDL_WINDOWEVENT_MOVED:
-                        if (!fullScreen_) {
-                            const RECT r = WindowRect();
-                            Queue(WM_MOVE, 0, MAKELPARAM(r.left + 1, r.top + 1), true);
-                        }
-                        return;
-                    case SDL_WINDOWEVENT_ENTER:
-                        Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)), true);
-                        return;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (direct_.IsOpen()) {
-                            direct_.Redraw();
-                            if (textureWidth_ > 0) FromDirect(textureWidth_, textureHeight_);
-                        } else if (renderer_) {
-                            Draw();
-                            SDL_RenderPresent(renderer_);
-                        }
-                        return;
-                    default: return;
-                }
-            default: return;
+    bool FullScreen() const override { return fullScreen_; }
+    void CaptureKey(bool shift) override { capture_.Key(shift); }
+    void Redraw() override {
+        if (direct_.IsOpen()) {
+            direct_.Redraw();
+            if (textureWidth_ > 0) FromDirect(textureWidth_, textureHeight_);
+        } else if (renderer_) {
+            Draw();
+            SDL_RenderPresent(renderer_);
         }
     }
 
@@ -689,15 +462,8 @@ private:
     int scale_ = 1;
     bool fullScreen_ = false;
     int modeWidth_ = 0, modeHeight_ = 0;  // the display mode, full screen
-    LPARAM pointer_ = 0;                  // the pointer's last client position
 
-    Vsync vsync_ = Vsync::Unknown;
-    std::int64_t periodNs_ = 16666667, tickBase_ = 0, lastFlipTick_ = 0;
-    std::int64_t lastFlipNs_ = 0, flipTimeNs_ = 0;
-    int flipsTimed_ = 0;
-
-    InputEvent pending_[kPending];
-    int pendingHead_ = 0, pendingCount_ = 0;
+    FramePacer pacer_;
 
     Capture capture_{NowNs};
 };
@@ -705,6 +471,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Host> CreateSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> CreatePlatformHost() { return CreateSdlHost(); }
 
 bool ProbeSdl(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
     auto* sdl = dynamic_cast<SdlHost*>(&Current());

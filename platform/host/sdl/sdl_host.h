@@ -21,7 +21,7 @@
 //     pointer's screen position, the close button and SDL_QUIT as WM_CLOSE,
 //     window moves as a sent WM_MOVE.
 //   - Print Screen saves the picture shown, Shift+Print Screen starts or stops
-//     a recording (platform/host/capture.h); the key still reaches the program.
+//     a recording (platform/capture/capture.h); the key still reaches the program.
 //   - Message boxes are SDL message boxes; where none can be shown (no window
 //     system, or SDL's dummy or offscreen driver) the text goes to standard
 //     error as "caption: text".

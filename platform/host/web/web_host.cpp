@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "platform/host/convert.h"
-#include "platform/input.h"
-#include "platform/user.h"
+#include "platform/host/web/web_keys.h"
+#include "platform/kernel/timer.h"
+#include "platform/user/events.h"
+#include "platform/user/user.h"
 
 // JavaScript, not C++: kept out of the formatter.
 // clang-format off
@@ -155,123 +156,97 @@ public:
         windowY_ = y == CW_USEDEFAULT ? 0 : y;
         width_ = width;
         height_ = height;
+        windowOpen_ = true;
         return true;
     }
     void ShowWindow(bool) override {}
-    void CloseWindow() override {}
+    void CloseWindow() override { windowOpen_ = false; }
     RECT WindowRect() override { return {windowX_, windowY_, windowX_ + width_, windowY_ + height_}; }
     void SetCursorVisible(bool visible) override { qz_web_cursor(visible ? 1 : 0); }
 
-    bool PollEvent(InputEvent* event) override {
-        if (events_.empty()) return false;
-        *event = events_.front();
-        events_.pop_front();
-        return true;
-    }
+    // Input arrives in the browser's callbacks, straight into the input path.
+    void Pump() override {}
     bool WaitEvent(int timeoutMs) override {
-        if (events_.empty()) qz_web_wait_input(std::max(0, timeoutMs));
+        if (!events::Pending()) qz_web_wait_input(std::max(0, timeoutMs));
         return true;
     }
+
+    // A rest hands the page back to the browser and resumes after.
+    void Rest(DWORD ms) override { emscripten_sleep(ms == INFINITE ? 0x7FFFFFFF : ms); }
 
     void MessageBox(const char* textUtf8, const char* captionUtf8) override {
         qz_web_message_box(textUtf8, captionUtf8);
     }
 
 private:
-    void Queue(UINT message, WPARAM wParam, LPARAM lParam, bool sent) {
-        events_.push_back({message, wParam, lParam, sent});
-        qz_web_wake();
-    }
-
-    // The browser's key codes are the virtual-key codes; what it calls a
-    // location tells the keys of the extended set apart.
-    static bool Extended(const EmscriptenKeyboardEvent* e) {
-        static const char* const kExtended[] = {"ArrowLeft",   "ArrowRight",   "ArrowUp",      "ArrowDown", "Insert",
-                                                "Delete",      "Home",         "End",          "PageUp",    "PageDown",
-                                                "NumpadEnter", "NumpadDivide", "ControlRight", "AltRight",  "MetaLeft",
-                                                "MetaRight",   "ContextMenu",  "PrintScreen",  "NumLock"};
-        for (const char* code : kExtended)
-            if (std::strcmp(e->code, code) == 0) return true;
-        return false;
-    }
-
-    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
-        auto* host = static_cast<WebHost*>(self);
-        WPARAM vk = e->keyCode;
-        if (vk == 0 || vk > 0xFE) return false;
-        if (vk == 0x5B || vk == 0x5C || vk == 0x5D) return false;  // the system's own keys
-        const bool up = type == EMSCRIPTEN_EVENT_KEYUP;
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+        WPARAM vk;
+        bool extended;
+        if (!WebVirtualKey(e->keyCode, e->code, &vk, &extended)) return false;
         const bool altHeld = e->altKey && !e->ctrlKey;  // Ctrl+Alt is AltGr
-        const bool system = vk == VK_MENU || vk == VK_F10 || altHeld;
-        LPARAM lParam = 1;
-        if (Extended(e)) lParam |= KF_EXTENDED;
-        if (altHeld || (vk == VK_MENU && !up)) lParam |= KF_ALTDOWN;
-        if (up || e->repeat) lParam |= KF_REPEAT;
-        if (up) lParam |= KF_UP;
-        host->Queue(up ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN), vk, lParam, false);
+        events::Key(vk, type != EMSCRIPTEN_EVENT_KEYUP, e->repeat, extended, altHeld);
+        qz_web_wake();
         return true;  // the page does nothing of its own with the program's keys
     }
 
-    LPARAM ClientPoint(const EmscriptenMouseEvent* e) const {
+    // The canvas pixel under the pointer: full screen the picture's pixel;
+    // windowed the window's pixel, placed where the window is.
+    POINT ScreenPoint(const EmscriptenMouseEvent* e) const {
         double cssW = 0, cssH = 0;
         emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
         int w = 0, h = 0;
         emscripten_get_canvas_element_size(kCanvas, &w, &h);
-        if (cssW <= 0 || cssH <= 0 || w <= 0 || h <= 0) return MAKELPARAM(int(e->targetX), int(e->targetY));
-        const int x = std::clamp(int(double(e->targetX) * w / cssW), 0, w - 1);
-        const int y = std::clamp(int(double(e->targetY) * h / cssH), 0, h - 1);
-        return MAKELPARAM(x, y);
+        POINT p{LONG(e->targetX), LONG(e->targetY)};
+        if (cssW > 0 && cssH > 0 && w > 0 && h > 0) {
+            p.x = std::clamp(int(double(e->targetX) * w / cssW), 0, w - 1);
+            p.y = std::clamp(int(double(e->targetY) * h / cssH), 0, h - 1);
+        }
+        if (!modeWidth_ && windowOpen_) {
+            p.x += windowX_;
+            p.y += windowY_;
+        }
+        return p;
     }
 
     static WPARAM MouseKeys(unsigned short buttons, const EmscriptenMouseEvent* e) {
-        WPARAM keys = 0;
-        if (buttons & 1) keys |= MK_LBUTTON;
-        if (buttons & 2) keys |= MK_RBUTTON;
-        if (buttons & 4) keys |= MK_MBUTTON;
-        if (e->shiftKey) keys |= MK_SHIFT;
-        if (e->ctrlKey) keys |= MK_CONTROL;
-        return keys;
+        return events::MouseKeys(buttons, e->shiftKey, e->ctrlKey);
     }
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         auto* host = static_cast<WebHost*>(self);
-        host->pointer_ = host->ClientPoint(e);
+        const POINT place = host->ScreenPoint(e);
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-            host->Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(WM_MOUSEMOVE)), true);
-            host->Queue(WM_MOUSEMOVE, MouseKeys(e->buttons, e), host->pointer_, false);
-            return true;
+            events::Move(place, MouseKeys(e->buttons, e));
+        } else {
+            events::Button button;
+            switch (e->button) {
+                case 0: button = events::Button::Left; break;
+                case 2: button = events::Button::Right; break;
+                case 1: button = events::Button::Middle; break;
+                default: return false;
+            }
+            events::Press(button, type == EMSCRIPTEN_EVENT_MOUSEDOWN, place, MouseKeys(e->buttons, e));
         }
-        const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-        UINT message;
-        switch (e->button) {
-            case 0: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-            case 2: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-            case 1: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-            default: return false;
-        }
-        if (down) host->Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(message)), true);
-        host->Queue(message, MouseKeys(e->buttons, &*e), host->pointer_, false);
+        qz_web_wake();
         return true;
     }
 
-    static EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* self) {
-        auto* host = static_cast<WebHost*>(self);
+    static EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
         const int notches = e->deltaY < 0 ? 1 : e->deltaY > 0 ? -1 : 0;  // away from the user is positive
-        if (notches == 0) return true;
-        host->Queue(WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeys(e->mouse.buttons, &e->mouse)), notches * WHEEL_DELTA),
-                    host->pointer_, false);
+        events::Wheel(notches, MouseKeys(e->mouse.buttons, &e->mouse));
+        qz_web_wake();
         return true;
     }
 
-    std::deque<InputEvent> events_;
     std::vector<std::uint32_t> rgba_;
     int modeWidth_ = 0, modeHeight_ = 0;
     int windowX_ = 0, windowY_ = 0, width_ = 0, height_ = 0;
-    LPARAM pointer_ = 0;
+    bool windowOpen_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Host> CreateWebHost() { return std::make_unique<WebHost>(); }
+std::unique_ptr<Host> CreatePlatformHost() { return CreateWebHost(); }
 
 }  // namespace host
