@@ -135,7 +135,8 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int hei
 // Not a call of the platform: says on standard error, in one English line, why
 // the file at `path` (in the active code page) could not be loaded, for
 // whoever runs the program: "qz: tiles.bmp: truncated: 1,024 of 1,078 bytes".
-// The reason is the one LoadImageA found, when its last call failed on this
-// path; else what the file system says of it ("no such file", "is a
-// directory", "permission denied", "not a regular file").
+// The reason is what the file system says of it ("no such file", "is a
+// directory", "permission denied", "not a regular file"); where nothing there
+// stands in the way, the one LoadImageA found when its last call failed on
+// this path.
 void ReportFileFailure(LPCSTR path);

@@ -147,7 +147,8 @@ void ReportFileFailure(LPCSTR path) {
         std::fprintf(stderr, "qz: no file name given\n");
         return;
     }
-    std::string why = gdi::lastFailure.path == path ? gdi::lastFailure.why : gdi::WhyNotOpen(path);
+    std::string why = gdi::WhyNotOpen(path);
+    if (why.empty() && gdi::lastFailure.path == path) why = gdi::lastFailure.why;
     if (why.empty()) why = "cannot be loaded";
     std::fprintf(stderr, "qz: %s: %s\n", codepage::ToUtf8(path).c_str(), why.c_str());
 }
