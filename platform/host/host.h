@@ -78,6 +78,12 @@ public:
     virtual Capture* GetCapture() { return nullptr; }
 };
 
+// The part of a desktop-sized picture that a window on the desktop shows: the
+// window's rectangle (desktop pixels) cut to the picture, with the picture's
+// pitch and palette. Width or height is 0 when the window lies wholly off it.
+// Windowed, every host is given this part and shows it whole.
+Frame WindowPart(const Frame& desktop, const RECT& window);
+
 // The host a program runs on, as the build chose it: defined by the one host
 // library a program links (qz_host_sdl: the SDL host; qz_host_web: the web
 // host). The start-up (app/entry.cpp) uses it.

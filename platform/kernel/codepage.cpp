@@ -44,6 +44,45 @@ BOOL SetActiveCodePage(UINT codePage) {
 
 UINT GetACP() { return S().active; }
 
+LPSTR CharNextA(LPCSTR text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t step = 0;
+    if (!s || !*s) {
+        // the end: no character after it
+    } else if (S().active == CP_932) {
+        const bool lead = (s[0] >= 0x81 && s[0] <= 0x9F) || (s[0] >= 0xE0 && s[0] <= 0xFC);
+        step = lead && s[1] ? 2 : 1;
+    } else if (S().active == CP_UTF8) {
+        // A lead byte and the continuation bytes after it (at most three).
+        step = 1;
+        while (step < 4 && (s[step] & 0xC0) == 0x80) ++step;
+    } else {
+        step = 1;
+    }
+    return const_cast<LPSTR>(text + step);
+}
+
+std::string Cp932ToActiveCodePage(const char* text) {
+    if (!text) return {};
+    if (S().active != CP_UTF8 && S().active != CP_1252) return text;
+    std::vector<char32_t> points;
+    codepage::Decode(CP_932, text, std::strlen(text), points, U'\uFFFD');
+    std::string out;
+    for (char32_t c : points) {
+        if (S().active == CP_UTF8) {
+            codepage::AppendUtf8(out, c);
+        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += char(c);
+        } else {
+            char byte = '?';  // Windows-1252 has no such character
+            for (int i = 0; i < 32; ++i)
+                if (k1252High[i] && k1252High[i] == c) byte = char(0x80 + i);
+            out += byte;
+        }
+    }
+    return out;
+}
+
 namespace codepage {
 
 UINT OfCharSet(DWORD charSet) {

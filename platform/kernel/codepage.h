@@ -35,6 +35,16 @@ constexpr UINT CP_UTF8 = 65001;
 BOOL SetActiveCodePage(UINT codePage);
 // The active code page in force: 932 unless the program chose another.
 UINT GetACP();
+// The character after the one at `text` in the active code page (a double-byte
+// character of code page 932, a whole UTF-8 sequence); `text` itself at the
+// terminating NUL.
+LPSTR CharNextA(LPCSTR text);
+
+// Not a call of the platform: text written in code page 932, as the
+// framework's own texts are, in the active code page, for the `...A` calls to
+// read as written. The same bytes under code page 932; UTF-8 under CP_UTF8;
+// under Windows-1252, which has no Japanese, a character it lacks is '?'.
+std::string Cp932ToActiveCodePage(const char* text);
 
 // ---- for the stand-in's own calls: every bytes-to-characters decision ----
 namespace codepage {

@@ -42,8 +42,12 @@ void PollHost() {
             const POINT p = OriginOf(*w);
             e.lParam = MAKELPARAM(p.x, p.y);
         }
-        // A moved window is painted with its background before it hears of it.
-        if (e.sent && e.message == WM_MOVE) EraseBackground(*w);
+        // A moved window takes its picture along and is painted with its
+        // background before it hears of it.
+        if (e.sent && e.message == WM_MOVE) {
+            CarryPicture(*w);
+            EraseBackground(*w);
+        }
         if (e.pointer) {
             // Made by the input path at a screen place: the window hears of it
             // in client coordinates (the wheel in screen coordinates).

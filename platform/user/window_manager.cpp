@@ -24,6 +24,12 @@ void EraseBackground(const Window& w) {
         desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
 }
 
+void CarryPicture(Window& w) {
+    const RECT now = host::Current().WindowRect();
+    desktop::Move(w.placed, now);
+    w.placed = now;
+}
+
 POINT OriginOf(const Window& w) {
     RECT r = host::Current().WindowRect();
     const int inset = (w.style & WS_BORDER) ? kBorder : 0;

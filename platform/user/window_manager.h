@@ -23,6 +23,7 @@ struct Window {
     bool visible = false;
     bool shownOnce = false;
     bool destroying = false;
+    RECT placed = {0, 0, 0, 0};  // where the window was when it last heard of its place
 };
 
 // The standard cursors: objects that only carry their id.
@@ -111,6 +112,9 @@ ClassEntry* FindClass(const char* name);
 // The system paints a window that is moved or shown with its class's
 // background brush, on the screen, wherever the program has not drawn yet.
 void EraseBackground(const Window& w);
+// A moved window's picture goes along with it on the screen (before its
+// background is painted): nothing the program drew is seen at the wrong place.
+void CarryPicture(Window& w);
 // Where the client area starts, in desktop coordinates.
 POINT OriginOf(const Window& w);
 LRESULT Send(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
