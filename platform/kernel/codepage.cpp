@@ -64,21 +64,15 @@ LPSTR CharNextA(LPCSTR text) {
 
 std::string Cp932ToActiveCodePage(const char* text) {
     if (!text) return {};
-    if (S().active != CP_UTF8 && S().active != CP_1252) return text;
+    if (S().active == CP_932) return text;
     std::vector<char32_t> points;
     codepage::Decode(CP_932, text, std::strlen(text), points, U'\uFFFD');
     std::string out;
     for (char32_t c : points) {
-        if (S().active == CP_UTF8) {
-            codepage::AppendUtf8(out, c);
-        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-        } else {
-            char byte = '?';  // Windows-1252 has no such character
-            for (int i = 0; i < 32; ++i)
-                if (k1252High[i] && k1252High[i] == c) byte = char(0x80 + i);
-            out += byte;
-        }
+        char bytes[4];
+        const std::size_t count = codepage::Encode(CP_ACP, c, bytes);
+        if (count == 0) out += '?';  // the active code page has no such character
+        out.append(bytes, count);
     }
     return out;
 }
