@@ -22,7 +22,7 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "env ${QZ_NODE_PATH}")
 
 set(QZ_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB QZ_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp platform/host/*.cpp platform/host/null/*.cpp platform/host/web/*.cpp)
+  platform/*.cpp platform/sound/*.cpp platform/host/*.cpp platform/host/null/*.cpp platform/host/web/*.cpp)
 # No fontconfig, and no libpng or giflib: the capture keeps the shown picture
 # without encoding it (platform/host/web/capture_web.cpp).
 list(FILTER QZ_PLATFORM_SOURCES EXCLUDE REGEX "platform/(font_match_fc|host/capture)\\.cpp$")

@@ -5,6 +5,8 @@
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/mmsystem.h"
 #include "platform/timer.h"
 #include "platform/types.h"
 #include "platform/user.h"

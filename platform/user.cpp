@@ -14,6 +14,7 @@
 #include "platform/host/host.h"
 #include "platform/input.h"
 #include "platform/seams.h"
+#include "platform/sound/device.h"
 
 // The one window.
 struct Window {
@@ -153,6 +154,7 @@ void PollHost() {
     State& s = W();
     if (s.polling) return;  // a procedure called from here may peek again
     s.polling = true;
+    sound::Pump();  // the sound calls' notifications are posted here
     host::InputEvent e;
     while (host::Current().PollEvent(&e)) {
         Window* w = s.window;
