@@ -13,6 +13,7 @@
 
 #include "platform/host/capture.h"
 #include "platform/host/convert.h"
+#include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/window_surface.h"
 #include "platform/input.h"
 #include "platform/user.h"
@@ -381,6 +382,8 @@ public:
 
     Capture* Captured() override { return &capture_; }
 
+    bool OpenAudio(AudioPull pull) override { return audio_.Open(pull); }
+
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
         if (direct_.IsOpen()) {
@@ -402,6 +405,7 @@ public:
 
     // Releases every SDL object and SDL itself; safe to call again.
     void Shutdown() {
+        audio_.Close();
         CloseWindow();
         if (videoUp_) {
             SDL_ShowCursor(SDL_ENABLE);
@@ -677,6 +681,7 @@ private:
     }
 
     bool videoUp_ = false, videoFailed_ = false;
+    SdlAudio audio_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
