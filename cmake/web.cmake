@@ -30,6 +30,11 @@ add_library(qz_platform STATIC ${QZ_PLATFORM_SOURCES})
 target_include_directories(qz_platform PUBLIC ${QZ_INCLUDE})
 target_compile_features(qz_platform PUBLIC cxx_std_20)
 target_link_libraries(qz_platform PUBLIC qz_freetype)
+# Ogg Vorbis: Debian's stb_vorbis compiled into the page (the header is copied
+# into the build, away from the system's other headers). No MIDI synthesizer.
+configure_file(/usr/include/stb/stb_vorbis.h ${CMAKE_BINARY_DIR}/include/stb/stb_vorbis.h COPYONLY)
+target_include_directories(qz_platform PRIVATE ${CMAKE_BINARY_DIR}/include)
+set_source_files_properties(platform/sound/ogg.cpp PROPERTIES COMPILE_OPTIONS -w)
 
 file(GLOB QZ_SOURCES CONFIGURE_DEPENDS display/*.cpp draw/*.cpp palette/*.cpp app/*.cpp)
 list(FILTER QZ_SOURCES EXCLUDE REGEX "app/(noise_demo|entry)\\.cpp$")
