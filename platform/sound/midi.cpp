@@ -196,11 +196,15 @@ public:
         fluid_settings_setint(settings_, "synth.reverb.active", 0);
         fluid_settings_setint(settings_, "synth.chorus.active", 0);
         fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+        fluid_settings_setint(settings_, "synth.polyphony", 96);
         synth_ = new_fluid_synth(settings_);
         if (!synth_ || fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) {
             Free();
             return false;
         }
+        // Linear interpolation: a third of the default's cost, and a General
+        // MIDI SoundFont's samples are recorded near the pitches played.
+        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_LINEAR);
         voice_.stream = this;
         return true;
     }

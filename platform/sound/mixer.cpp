@@ -43,19 +43,41 @@ void FrameAny(const Voice& v, std::uint32_t i, std::int32_t* l, std::int32_t* r)
 
 inline std::int32_t Scale(std::int32_t s, std::int64_t gain) { return std::int32_t((s * gain + 0x8000) >> 16); }
 
+// The gains of the next frame of a voice whose gains ramp or that fades in.
+inline void Changing(Voice& v, std::int64_t* gL, std::int64_t* gR) {
+    if (v.rampLeft > 0) {
+        v.gainL += v.stepL;
+        v.gainR += v.stepR;
+        if (--v.rampLeft == 0) {
+            v.gainL = std::int64_t(v.targetL) << 8;
+            v.gainR = std::int64_t(v.targetR) << 8;
+        }
+    }
+    *gL = v.gainL >> 8;
+    *gR = v.gainR >> 8;
+    if (v.fadeIn > 0) {
+        const int e = kFadeFrames - v.fadeIn + 1;  // 1..kFadeFrames
+        *gL = *gL * e / kFadeFrames;
+        *gR = *gR * e / kFadeFrames;
+        --v.fadeIn;
+    }
+}
+
 // Mixes up to `frames` frames of a playing sample voice into sum; stops at a
-// one-shot's end. Returns the frames mixed.
-template <int Bits, int Channels>
+// one-shot's end. Returns the frames mixed. `Steady`: no ramp and no fade in
+// this block (the common case, without their per-frame steps).
+template <int Bits, int Channels, bool Steady, bool Resampled>
 int MixSamples(Voice& v, std::int32_t* sum, int frames) {
     const std::uint32_t q = v.frequency / kRate, r = v.frequency % kRate;
     const std::uint32_t last = v.looping ? v.frames : std::min(v.end, v.frames);
     std::uint32_t index = v.index, frac = v.frac;
+    std::int64_t gL = v.gainL >> 8, gR = v.gainR >> 8;
     int n = 0;
     for (; n < frames; ++n) {
         if (index >= last) break;
         std::int32_t aL, aR;
         Frame<Bits, Channels>(v.data, index, &aL, &aR);
-        if (frac != 0) {
+        if (Resampled) {
             std::uint32_t next = index + 1;
             if (next >= last) next = v.looping ? 0 : index;
             std::int32_t bL, bR;
@@ -64,23 +86,7 @@ int MixSamples(Voice& v, std::int32_t* sum, int frames) {
             aL += std::int32_t(((bL - aL) * t + 0x8000) >> 16);
             aR += std::int32_t(((bR - aR) * t + 0x8000) >> 16);
         }
-        std::int64_t gL, gR;
-        if (v.rampLeft > 0) {
-            v.gainL += v.stepL;
-            v.gainR += v.stepR;
-            if (--v.rampLeft == 0) {
-                v.gainL = std::int64_t(v.targetL) << 8;
-                v.gainR = std::int64_t(v.targetR) << 8;
-            }
-        }
-        gL = v.gainL >> 8;
-        gR = v.gainR >> 8;
-        if (v.fadeIn > 0) {
-            const int e = kFadeFrames - v.fadeIn + 1;  // 1..kFadeFrames
-            gL = gL * e / kFadeFrames;
-            gR = gR * e / kFadeFrames;
-            --v.fadeIn;
-        }
+        if (!Steady) Changing(v, &gL, &gR);
         sum[2 * n] += Scale(aL, gL);
         sum[2 * n + 1] += Scale(aR, gR);
         index += q;
@@ -102,9 +108,23 @@ int MixSamples(Voice& v, std::int32_t* sum, int frames) {
     return n;
 }
 
+// A voice whose frequency is a multiple of the output rate stays on whole
+// frames (its fraction is 0 from any position set).
+template <int Bits, int Channels>
+int MixSamplesOf(Voice& v, std::int32_t* sum, int frames) {
+    const bool steady = v.rampLeft == 0 && v.fadeIn == 0;
+    const bool resampled = v.frac != 0 || v.frequency % kRate != 0;
+    if (steady)
+        return resampled ? MixSamples<Bits, Channels, true, true>(v, sum, frames)
+                         : MixSamples<Bits, Channels, true, false>(v, sum, frames);
+    return resampled ? MixSamples<Bits, Channels, false, true>(v, sum, frames)
+                     : MixSamples<Bits, Channels, false, false>(v, sum, frames);
+}
+
 int MixSamplesAny(Voice& v, std::int32_t* sum, int frames) {
-    if (v.bits == 16) return v.channels == 2 ? MixSamples<16, 2>(v, sum, frames) : MixSamples<16, 1>(v, sum, frames);
-    return v.channels == 2 ? MixSamples<8, 2>(v, sum, frames) : MixSamples<8, 1>(v, sum, frames);
+    if (v.bits == 16)
+        return v.channels == 2 ? MixSamplesOf<16, 2>(v, sum, frames) : MixSamplesOf<16, 1>(v, sum, frames);
+    return v.channels == 2 ? MixSamplesOf<8, 2>(v, sum, frames) : MixSamplesOf<8, 1>(v, sum, frames);
 }
 
 // The fade-out after a stop.
