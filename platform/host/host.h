@@ -81,7 +81,7 @@ public:
     // own audio thread). True when the device is open (again, cheaply, on
     // later calls); false when there is none.
     using AudioPull = void (*)(std::int16_t* stereo, int frames);
-    virtual bool OpenAudio(AudioPull pull) { return false; }
+    virtual bool OpenAudio(AudioPull) { return false; }
     // Called by the sound calls before they look at the mixer: a host that
     // plays on its own clock (the null host) renders up to now.
     virtual void AudioTick() {}

@@ -232,6 +232,8 @@ const char* WavErrorText(WavError e) {
     return "?";
 }
 
+constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
+
 bool ReadFileBytes(const char* path, std::vector<std::uint8_t>* out) {
     if (!path) return false;
     std::FILE* f = std::fopen(path, "rb");
@@ -239,8 +241,12 @@ bool ReadFileBytes(const char* path, std::vector<std::uint8_t>* out) {
     out->clear();
     std::uint8_t buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
+    bool ok = true;
+    while (ok && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        out->insert(out->end(), buffer, buffer + n);
+        ok = out->size() <= kMaxFileBytes;  // no sound file is this long (nor /dev/zero)
+    }
+    ok = ok && !std::ferror(f);
     std::fclose(f);
     return ok;
 }

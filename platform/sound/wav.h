@@ -33,7 +33,7 @@ WavError ReadWav(const std::uint8_t* bytes, std::size_t size, Wave* out);
 std::size_t WavImageSize(const std::uint8_t* bytes);
 const char* WavErrorText(WavError e);
 
-// A whole file's bytes; false when it cannot be read.
+// A whole file's bytes; false when it cannot be read or is longer than 256 MiB.
 bool ReadFileBytes(const char* path, std::vector<std::uint8_t>* out);
 
 }  // namespace sound

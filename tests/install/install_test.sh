@@ -31,7 +31,8 @@ diff -u "$src/examples/first_program/first_program.cpp" "$tmp/first/first_progra
   { echo "install test: README's first program differs from examples/first_program/first_program.cpp"; exit 1; }
 cmake -S "$tmp/first" -B "$tmp/first/build" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
 cmake --build "$tmp/first/build" >/dev/null
-cp "$src/examples/showcase/assets/palette.bmp" "$src/examples/showcase/assets/tiles.bmp" "$tmp/first/build/"
+cp "$src/examples/showcase/assets/palette.bmp" "$src/examples/showcase/assets/tiles.bmp" \
+  "$src/examples/showcase/assets/blip.wav" "$tmp/first/build/"
 status=0
 (cd "$tmp/first/build" && SDL_VIDEODRIVER=dummy timeout 3 ./first-program >out.log 2>&1) || status=$?
 [ "$status" = 124 ] || { echo "install test: first-program ended with status $status"; cat "$tmp/first/build/out.log"; exit 1; }
