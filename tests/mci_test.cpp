@@ -268,6 +268,7 @@ TEST_F(Midi, NotesStartWhereTheFilePutsThem) {
         const std::vector<std::int16_t> out = Render(int(c.onset) + 4800);
         std::uint64_t onset = 0;
         while (onset < out.size() / 2 && std::abs(out[2 * onset]) < 200) ++onset;
+        RecordProperty(std::string("late_frames_") + std::to_string(&c - cases.data()), int(onset - c.onset));
         EXPECT_GE(onset, c.onset);
         EXPECT_LE(onset, c.onset + 512) << "within a block of where the file puts it";
         ASSERT_EQ(Send("close song"), "");

@@ -63,8 +63,10 @@ struct State {
     MCIDEVICEID nextId = 1;
 };
 State& S() {
-    static State state;
-    return state;
+    // Never destroyed: the audio thread may still mix its voices while exit
+    // handlers run.
+    static State* state = new State;
+    return *state;
 }
 
 std::string Lower(std::string s) {

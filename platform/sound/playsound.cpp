@@ -17,8 +17,9 @@ struct Playing {
 };
 
 std::unique_ptr<Playing>& Current() {
-    static std::unique_ptr<Playing> current;
-    return current;
+    // Never destroyed: the audio thread may still mix it while exit handlers run.
+    static auto* current = new std::unique_ptr<Playing>;
+    return *current;
 }
 
 using Guard = std::lock_guard<std::recursive_mutex>;
