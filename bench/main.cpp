@@ -149,7 +149,8 @@ const std::vector<Row>& Rows() {
         // A block of 512 frames lasts 10,667 us: 0.5 % of a core is 53 us, 3 % is 320 us.
         {"mixing 32 resampled voices, 512 frames (us)", "Sound::Mix32/512", {}, 53.3},
         {"mixer with nothing playing, 512 frames (us)", "Sound::Idle/512", {}, 53.3},
-        {"busy General MIDI song (60 notes), 512 frames (us)", "Sound::MidiBusy/512", {}, 320},
+        {"busy General MIDI song (30 notes), 512 frames (us)", "Sound::MidiBusy/5", {}, 320},
+        {"busy General MIDI song (60 notes), 512 frames (us)", "Sound::MidiBusy/10", {}, 320},
         {"capture: shown 320x240 frame kept, not recording (us)", "Capture/Kept/320/240", {}, 0},
         {"capture: recorded 320x240 demo frame (us)", "Capture/Recorded/320/240", {}, 2000},
         {"capture: 320x240 demo picture as PNG (us)", "Capture/Picture/320/240", {}, 0},

@@ -115,18 +115,19 @@ void Idle(benchmark::State& state) {
 }
 BENCHMARK(Idle)->Name("Sound::Idle/512")->Unit(benchmark::kMicrosecond);
 
-// A busy General MIDI song: ten channels, each a three-note chord every
-// eighth of a second, held a quarter of a second (60 notes sounding).
+// A busy General MIDI song: `channels` channels, each a three-note chord every
+// eighth of a second, held a quarter of a second (6 notes sounding a channel).
 void MidiSong(benchmark::State& state) {
+    const int channels = int(state.range(0));
     sound::Reset();
     if (!sound::SynthReady()) {
         state.SkipWithError("no General MIDI SoundFont");
         return;
     }
     sound::MidiSong song;
-    for (int ch = 0; ch < 10; ++ch) song.events.push_back({0, std::uint8_t(0xC0 | ch), std::uint8_t(ch * 8), 0});
+    for (int ch = 0; ch < channels; ++ch) song.events.push_back({0, std::uint8_t(0xC0 | ch), std::uint8_t(ch * 8), 0});
     for (std::uint64_t t = 0; t < 600 * 6000; t += 6000) {
-        for (int ch = 0; ch < 10; ++ch) {
+        for (int ch = 0; ch < channels; ++ch) {
             for (int n = 0; n < 3; ++n) {
                 const std::uint8_t key = std::uint8_t(48 + ch * 2 + n * 4 + (t / 6000) % 12);
                 song.events.push_back({t, std::uint8_t(0x90 | ch), key, 90});
@@ -152,6 +153,6 @@ void MidiSong(benchmark::State& state) {
     }
     sound::Reset();
 }
-BENCHMARK(MidiSong)->Name("Sound::MidiBusy/512")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MidiSong)->Name("Sound::MidiBusy")->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

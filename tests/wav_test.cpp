@@ -72,6 +72,13 @@ TEST(Wav, RefusesWhatItDoesNotRead) {
         sound::Wave w;
         EXPECT_EQ(sound::ReadWav(c.bytes.data(), c.bytes.size(), &w), c.error) << c.what;
     }
+    // A Microsoft ADPCM block whose step keeps growing (found by fuzzing):
+    // decoded without overflow (the sanitizer build checks).
+    std::vector<std::uint8_t> growing;
+    ASSERT_TRUE(sound::ReadFileBytes(DataPath("wav/ms_delta_overflow.wav").c_str(), &growing));
+    sound::Wave decoded;
+    sound::ReadWav(growing.data(), growing.size(), &decoded);
+
     // A data chunk cut short plays the whole frames it holds.
     std::vector<std::uint8_t> cut(good.begin(), good.end() - 3);
     sound::Wave w;

@@ -196,7 +196,7 @@ public:
         fluid_settings_setint(settings_, "synth.reverb.active", 0);
         fluid_settings_setint(settings_, "synth.chorus.active", 0);
         fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-        fluid_settings_setint(settings_, "synth.polyphony", 96);
+        fluid_settings_setint(settings_, "synth.polyphony", 64);
         synth_ = new_fluid_synth(settings_);
         if (!synth_ || fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) {
             Free();

@@ -93,7 +93,9 @@ struct MsState {
         const int s = Clamp16(predict + signedNibble * delta);
         s2 = s1;
         s1 = s;
-        delta = (kMsAdapt[nibble] * delta) / 256;
+        // A made-up header's step can grow without end: held where the
+        // arithmetic stays in range (no real encoder comes near).
+        delta = std::min((kMsAdapt[nibble] * delta) / 256, 1 << 21);
         if (delta < 16) delta = 16;
         return s;
     }

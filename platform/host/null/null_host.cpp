@@ -104,6 +104,10 @@ bool NullHost::OpenAudio(AudioPull pull) {
 void NullHost::AudioTick() {
     if (!audioOpen || !pull_) return;
     const std::uint64_t due = std::uint64_t(DWORD(Now() - audioStart)) * 48;
+    // A clock set far ahead (a test of the clock's wrap) skips what is beyond
+    // ten minutes instead of rendering it.
+    constexpr std::uint64_t kMost = 10 * 60 * 48000;
+    if (due > audioFrames + kMost) audioFrames = due - kMost;
     std::int16_t block[2 * 512];
     while (audioFrames < due) {
         const int n = int(std::min<std::uint64_t>(512, due - audioFrames));

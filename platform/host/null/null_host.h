@@ -44,7 +44,8 @@ public:
 
     // Sound: the device plays on the stand-in's clock (timeGetTime, fake or
     // real): each AudioTick renders the frames due since the device opened
-    // (48 a millisecond). With keepAudio every frame rendered is kept in audio.
+    // (48 a millisecond; at most ten minutes' worth at a time, the rest
+    // skipped). With keepAudio every frame rendered is kept in audio.
     bool OpenAudio(AudioPull pull) override;
     void AudioTick() override;
 
