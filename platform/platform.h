@@ -5,6 +5,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/timer.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/mmsystem.h"
 #include "platform/types.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"

@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/seams.h"
+#include "platform/sound/device.h"
 #include "platform/user/events.h"
 #include "platform/user/input.h"
 #include "platform/user/window_manager.h"
@@ -20,6 +21,7 @@ void PollHost() {
     State& s = W();
     if (s.polling) return;  // a procedure called from here may peek again
     s.polling = true;
+    sound::Pump();  // the sound calls' notifications are posted here
     host::Current().Pump();
     events::Message e;
     while (events::Take(&e)) {

@@ -13,6 +13,7 @@
 #include "platform/capture/capture.h"
 #include "platform/host/convert.h"
 #include "platform/host/sdl/pacing.h"
+#include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_events.h"
 #include "platform/host/sdl/window_surface.h"
 #include "platform/user/events.h"
@@ -272,6 +273,8 @@ public:
 
     Capture* GetCapture() override { return &capture_; }
 
+    bool OpenAudio(AudioPull pull) override { return audio_.Open(pull); }
+
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
         if (direct_.IsOpen()) {
@@ -293,6 +296,7 @@ public:
 
     // Releases every SDL object and SDL itself; safe to call again.
     void Shutdown() {
+        audio_.Close();
         CloseWindow();
         if (videoUp_) {
             SDL_ShowCursor(SDL_ENABLE);
@@ -459,6 +463,7 @@ private:
     }
 
     bool videoUp_ = false, videoFailed_ = false;
+    SdlAudio audio_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
