@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/timer.h"
 #include "platform/seams.h"
 #include "platform/sound/device.h"
 #include "platform/sound/midi.h"
@@ -18,7 +19,6 @@
 #include "platform/sound/mmsystem.h"
 #include "platform/sound/ogg.h"
 #include "platform/sound/wav.h"
-#include "platform/kernel/timer.h"
 #include "platform/user/user.h"
 
 namespace {

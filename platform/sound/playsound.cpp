@@ -2,12 +2,12 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/kernel/timer.h"
 #include "platform/seams.h"
 #include "platform/sound/device.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/mmsystem.h"
 #include "platform/sound/wav.h"
-#include "platform/kernel/timer.h"
 
 namespace {
 
