@@ -10,7 +10,7 @@ set -euo pipefail
 base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev
       fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2
       libfluidsynth-dev libstb-dev timgm6mb-soundfont)
-test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl clang-format)
+test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick openbox wmctrl clang-format)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)
 # The 64-bit ARM cross build and qemu to run its tests (make test-arm64): the

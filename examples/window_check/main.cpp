@@ -9,6 +9,10 @@
 //   window-check --frames N    also ends by itself after N frames
 //   window-check --fade        fades the palette in and out between frames
 //   window-check --fade-in     starts from black and fades the first picture in
+//   window-check --chars       its window in a class of its own that also writes
+//                              each character it is sent ("char XX" or "syschar
+//                              XX", the byte in hexadecimal) to standard output
+//   window-check --utf8        UTF-8 as the active code page
 //
 // The picture: a white frame on the outermost pixels, colour bars with
 // numbered columns, and a bar that moves one pixel a frame. Each flip shows at
@@ -70,12 +74,21 @@ void DrawFrame(int frame) {
     screen.Unlock(2);
 }
 
+// WindowProc, writing each character first.
+LRESULT CharsProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CHAR || message == WM_SYSCHAR) {
+        std::printf("%s %02X\n", message == WM_CHAR ? "char" : "syschar", unsigned(wParam & 0xFF));
+        std::fflush(stdout);
+    }
+    return WindowProc(window, message, wParam, lParam);
+}
+
 // CreateMainWindow's window (size, style, procedure) in a class of its own
 // without a background brush, at (x, y) on the desktop (CW_USEDEFAULT: where
 // the system puts it).
-bool OpenOwnWindow(int x, int y, int showCommand) {
+bool OpenOwnWindow(int x, int y, int showCommand, WNDPROC procedure) {
     WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
+    wc.lpfnWndProc = procedure;
     wc.hInstance = hinstance;
     wc.lpszClassName = "qz";
     if (!RegisterClassA(&wc)) return false;
@@ -92,7 +105,7 @@ bool OpenOwnWindow(int x, int y, int showCommand) {
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
     hinstance = instance;
-    bool windowed = false, fade = false, fadeIn = false, ownClass = false;
+    bool windowed = false, fade = false, fadeIn = false, ownClass = false, chars = false;
     long frames = -1;
     int atX = CW_USEDEFAULT, atY = CW_USEDEFAULT;
     for (char* arg = std::strtok(commandLine, " "); arg; arg = std::strtok(nullptr, " ")) {
@@ -100,6 +113,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
         if (!std::strcmp(arg, "--fade")) fade = true;
         if (!std::strcmp(arg, "--fade-in")) fadeIn = true;
         if (!std::strcmp(arg, "--own-class")) ownClass = true;
+        if (!std::strcmp(arg, "--chars")) ownClass = chars = true;
+        if (!std::strcmp(arg, "--utf8")) SetActiveCodePage(CP_UTF8);
         if (!std::strcmp(arg, "--at")) {
             const char* at = std::strtok(nullptr, " ");
             ownClass = ownClass || (at && std::sscanf(at, "%d,%d", &atX, &atY) == 2);
@@ -110,7 +125,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
         }
     }
 
-    if (ownClass ? !OpenOwnWindow(atX, atY, showCommand) : !CreateMainWindow(&prevInstance, &showCommand))
+    if (ownClass ? !OpenOwnWindow(atX, atY, showCommand, chars ? CharsProc : WindowProc)
+                 : !CreateMainWindow(&prevInstance, &showCommand))
         ErrorExit("window");
     // The display palette starts from masterPalette: build it first, so that the
     // entries a windowed palette leaves alone hold these colours too.

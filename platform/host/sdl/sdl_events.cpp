@@ -26,6 +26,11 @@ void TranslateEvent(const SDL_Event& e, SdlWindowEvents& window) {
             // recording; the key still goes on to the program.
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN)
                 window.CaptureKey((e.key.keysym.mod & KMOD_SHIFT) != 0);
+            // Alt+Enter makes a window fill the screen and back; the keys still
+            // go on to the program.
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+                (e.key.keysym.mod & KMOD_ALT) && !(e.key.keysym.mod & KMOD_CTRL))
+                window.ToggleFill();
             bool extended;
             const WPARAM vk = VirtualKey(e.key.keysym, &extended);
             const Uint16 mod = e.key.keysym.mod;
@@ -68,7 +73,7 @@ void TranslateEvent(const SDL_Event& e, SdlWindowEvents& window) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: events::Close(); return;
                 case SDL_WINDOWEVENT_MOVED:
-                    if (!window.FullScreen()) events::WindowMoved();
+                    if (!window.FullScreen()) events::WindowMoved();  // a window filling the screen stays put
                     return;
                 case SDL_WINDOWEVENT_ENTER: events::PointerEntered(); return;
                 case SDL_WINDOWEVENT_EXPOSED:

@@ -21,6 +21,8 @@ public:
     virtual void CaptureKey(bool shift) = 0;
     // The window's output must be drawn again (exposed, resized).
     virtual void Redraw() = 0;
+    // Alt+Enter: a windowed program's window fills the screen, or no longer.
+    virtual void ToggleFill() = 0;
 };
 
 void TranslateEvent(const SDL_Event& e, SdlWindowEvents& window);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/host/sdl/pacing.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_events.h"
+#include "platform/host/sdl/sdl_title.h"
 #include "platform/host/sdl/window_surface.h"
 #include "platform/user/events.h"
 #include "platform/user/user.h"
@@ -48,6 +50,17 @@ void EndWhenTheDisplayGoes() {
 // driver and the program would run unseen. Wayland is tried only when named,
 // since its library complains on standard error when it finds no session.
 // SDL_VIDEODRIVER (dummy, to run headless) still picks any driver.
+// The window system's library converts window titles by the C library's
+// character locale: a title reaches the window manager right in both of its
+// properties only under a UTF-8 one. Where the user's locale is not UTF-8 (the
+// C locale of a bare session), the characters alone become UTF-8; numbers,
+// messages and collation keep the user's.
+void UseUtf8Locale() {
+    const char* ctype = std::setlocale(LC_CTYPE, "");
+    if (ctype && (std::strstr(ctype, "UTF-8") || std::strstr(ctype, "utf8"))) return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C");
+}
+
 const char* RealDrivers() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -161,11 +174,16 @@ public:
         windowX_ = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(0)) : x;
         windowY_ = y == CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED_DISPLAY(0)) : y;
         window_ = SDL_CreateWindow(titleUtf8 ? titleUtf8 : "", windowX_, windowY_, width_ * scale_, height_ * scale_,
-                                   SDL_WINDOW_HIDDEN);
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             std::fprintf(stderr, "qz: cannot open a window: %s\n", SDL_GetError());
             return false;
         }
+        SetPortableTitle(window_, titleUtf8);
+        // The user may resize or maximize it: the picture is then shown at the
+        // largest whole scale that fits, centred on black; never below 1:1.
+        SDL_SetWindowMinimumSize(window_, width_, height_);
+        filling_ = false;
         SDL_GetWindowPosition(window_, &windowX_, &windowY_);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -209,6 +227,7 @@ public:
         if (!window_) return;
         if (visible) {
             SDL_ShowWindow(window_);
+            SetPortableTitle(window_, SDL_GetWindowTitle(window_));
             SDL_RaiseWindow(window_);
         } else {
             SDL_HideWindow(window_);
@@ -227,6 +246,7 @@ public:
         textureWidth_ = textureHeight_ = 0;
         picture_ = {0, 0, 0, 0};
         fullScreen_ = false;
+        filling_ = false;
     }
 
     // The window's rectangle in desktop pixels: its place there and its own
@@ -235,7 +255,7 @@ public:
     RECT WindowRect() override {
         if (!window_) return {0, 0, 0, 0};
         int x = windowX_, y = windowY_;
-        if (!fullScreen_) SDL_GetWindowPosition(window_, &x, &y);
+        if (!fullScreen_ && !filling_) SDL_GetWindowPosition(window_, &x, &y);
         int dw, dh;
         DesktopSize(&dw, &dh);
         x = std::max(0, std::min(x, dw - width_));
@@ -313,6 +333,7 @@ private:
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (!asked || !*asked) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, RealDrivers(), SDL_HINT_DEFAULT);
+        UseUtf8Locale();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             if (asked && *asked)
                 std::fprintf(stderr, "qz: no video with SDL_VIDEODRIVER=%s: %s\n", asked, SDL_GetError());
@@ -450,7 +471,17 @@ private:
         }
         return {LONG(px), LONG(py)};
     }
-    bool FullScreen() const override { return fullScreen_; }
+    // The window, not the program, fills the screen (Alt+Enter): the program
+    // still sees its window where it was.
+    bool FullScreen() const override { return fullScreen_ || filling_; }
+    void ToggleFill() override {
+        if (!window_ || fullScreen_) return;  // a full-screen program is unchanged
+        if (!filling_) SDL_GetWindowPosition(window_, &windowX_, &windowY_);
+        filling_ = !filling_;
+        SDL_SetWindowFullscreen(window_, filling_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!filling_) SDL_SetWindowPosition(window_, windowX_, windowY_);
+        Redraw();
+    }
     void CaptureKey(bool shift) override { capture_.Key(shift); }
     void Redraw() override {
         if (direct_.IsOpen()) {
@@ -475,6 +506,7 @@ private:
     int windowX_ = 0, windowY_ = 0;
     int scale_ = 1;
     bool fullScreen_ = false;
+    bool filling_ = false;                // a windowed program's window made to fill the screen (Alt+Enter)
     int modeWidth_ = 0, modeHeight_ = 0;  // the display mode, full screen
 
     FramePacer pacer_;
