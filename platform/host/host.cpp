@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host/null/null_host.h"
+#include "platform/joystick/pads.h"
 #include "platform/kernel/timer.h"
 
 namespace host {
@@ -23,7 +24,11 @@ Host& Current() {
     return *slot;
 }
 
-void Use(std::unique_ptr<Host> next) { Slot() = std::move(next); }
+// The controllers belonged to the host before.
+void Use(std::unique_ptr<Host> next) {
+    Slot() = std::move(next);
+    pads::Reset();
+}
 
 void Host::Rest(DWORD ms) {
     if (ms == 0) {

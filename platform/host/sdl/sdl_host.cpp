@@ -14,6 +14,7 @@
 #include "platform/host/convert.h"
 #include "platform/host/sdl/pacing.h"
 #include "platform/host/sdl/sdl_events.h"
+#include "platform/host/sdl/sdl_pads.h"
 #include "platform/host/sdl/window_surface.h"
 #include "platform/user/user.h"
 
@@ -270,6 +271,10 @@ public:
 
     Capture* GetCapture() override { return &capture_; }
 
+    // ---- controllers (sdl_pads.h) ----
+    void PollControllers() override { pads_.Poll(); }
+    void Rumble(int id, WORD low, WORD high) override { pads_.Rumble(id, low, high); }
+
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
         if (direct_.IsOpen()) {
@@ -292,6 +297,7 @@ public:
     // Releases every SDL object and SDL itself; safe to call again.
     void Shutdown() {
         CloseWindow();
+        pads_.Stop();
         if (videoUp_) {
             SDL_ShowCursor(SDL_ENABLE);
             SDL_Quit();
@@ -464,6 +470,7 @@ private:
     int modeWidth_ = 0, modeHeight_ = 0;  // the display mode, full screen
 
     FramePacer pacer_;
+    SdlPads pads_;
 
     Capture capture_{NowNs};
 };
