@@ -6,7 +6,7 @@
 //                                     (white with dark text) in the top-left corner
 //   shotcheck changed A.ppm B.ppm     the noise differs between two screenshots
 //   shotcheck showcase SHOT.ppm N [X Y]
-//                                     the showcase shows scene N (1..10) with its
+//                                     the showcase shows scene N (1..11) with its
 //                                     bands, caption, indicator and the scene's own
 //                                     still parts; the 640 x 480 picture fills the
 //                                     screen at the largest whole scale, or lies at
@@ -353,6 +353,18 @@ void CheckScene(const View& v, int scene) {
                          "the keyed line's glyphs");
             Check(v.Count(0, kKeyedLineY, kWidth, kKeyedLineY + 16, black) == 0, "the keyed line leaves index 0 out");
             CheckAtLeast(v.Count(0, kScrollY, kWidth, kBounceY + 40, kTileTopRgb), 100, "the moving lines' glyphs");
+            break;
+        }
+        case 11: {  // game controllers: four slots, empty on the test's X server
+            const int y0 = kContentBottom - 24;
+            CheckAtLeast(v.Count(0, y0, kWidth / 2, y0 + 16, kTileTopRgb), 60, "the status line in tiles");
+            for (int slot = 0; slot < kPadSlots; ++slot) {
+                const int x = kPadX + slot * kPadStep;
+                const std::string name = "slot " + std::to_string(slot);
+                CheckAtLeast(v.Count(x, kPadY, x + kPadW, kPadY + kPadH, kBandRgb), kPadW * kPadH / 2,
+                             name + "'s panel");
+                CheckAtLeast(v.Count(x, kPadY + 20, x + kPadW, kPadY + 44, CubeRgb(3, 3, 3)), 30, name + " is empty");
+            }
             break;
         }
         default: {  // the effects: the block (or the emblem) over the background, a status line in tiles
