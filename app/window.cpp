@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "display/screen.h"
 
@@ -15,7 +16,9 @@ std::int32_t waitEnabled = 1;
 char fpsText[256];
 
 namespace {
-// "qz", "もけぴよ" and "エラーが発生したらしい(^^;" in code page 932.
+// "qz", "もけぴよ" and "エラーが発生したらしい(^^;" in code page 932. These texts
+// are used as the active code page gives them (Cp932ToActiveCodePage): the
+// same bytes unless the program has chosen another code page.
 constexpr const char kClassName[] = "qz";
 constexpr const char kTitle[] = "\x82\xe0\x82\xaf\x82\xd2\x82\xe6";
 constexpr const char kErrorCaption[] =
@@ -24,8 +27,6 @@ constexpr const char kErrorCaption[] =
 constexpr char kNotFound[] =
     " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 constexpr char kCut[] = "...";
-
-bool LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 }  // namespace
 
 int CreateMainWindow(HINSTANCE* prevInstance, int* showCommand) {
@@ -45,10 +46,10 @@ int CreateMainWindow(HINSTANCE* prevInstance, int* showCommand) {
     }
     // A 320 x 240 area framed by 2 pixels and the border on each side, with a
     // caption-high strip on top. A failure is not detected here.
-    hwnd = CreateWindowExA(WS_EX_APPWINDOW, kClassName, kTitle, WS_POPUP | WS_BORDER | WS_SYSMENU, CW_USEDEFAULT,
-                           CW_USEDEFAULT, GetSystemMetrics(SM_CXBORDER) * 2 + 324,
-                           GetSystemMetrics(SM_CYBORDER) * 2 + GetSystemMetrics(SM_CYCAPTION) + 244, nullptr, nullptr,
-                           hinstance, nullptr);
+    hwnd = CreateWindowExA(
+        WS_EX_APPWINDOW, kClassName, Cp932ToActiveCodePage(kTitle).c_str(), WS_POPUP | WS_BORDER | WS_SYSMENU,
+        CW_USEDEFAULT, CW_USEDEFAULT, GetSystemMetrics(SM_CXBORDER) * 2 + 324,
+        GetSystemMetrics(SM_CYBORDER) * 2 + GetSystemMetrics(SM_CYCAPTION) + 244, nullptr, nullptr, hinstance, nullptr);
     ShowWindow(hwnd, showCommand ? *showCommand : SW_SHOWDEFAULT);
     UpdateWindow(hwnd);
     return 1;
@@ -99,20 +100,22 @@ void Quit() { ErrorExit(nullptr); }
 void ErrorExit(const char* text) {
     // The display is cleared and released before anything is shown.
     screen.Destroy();
-    if (text) MessageBoxA(hwnd, text, kErrorCaption, MB_OK);
+    if (text) MessageBoxA(hwnd, text, Cp932ToActiveCodePage(kErrorCaption).c_str(), MB_OK);
     std::exit(1);
 }
 
 void FormatFileNotFound(const char* path) {
-    constexpr std::size_t room = sizeof fpsText - 1 - (sizeof kNotFound - 1);  // 230 bytes of path
+    ReportFileFailure(path);  // what failed and why, in English, on standard error
+    const std::string notFound = Cp932ToActiveCodePage(kNotFound);
+    const std::size_t room = sizeof fpsText - 1 - notFound.size();  // 230 bytes of path in code page 932
     if (!path) path = "";
     const std::size_t length = std::strlen(path);
     if (length <= room) {
-        std::snprintf(fpsText, sizeof fpsText, "%s%s", path, kNotFound);
+        std::snprintf(fpsText, sizeof fpsText, "%s%s", path, notFound.c_str());
         return;
     }
     const std::size_t cut = length - (room - (sizeof kCut - 1));
     std::size_t start = 0;
-    while (start < cut) start += LeadByte(static_cast<unsigned char>(path[start])) && path[start + 1] ? 2 : 1;
-    std::snprintf(fpsText, sizeof fpsText, "%s%s%s", kCut, path + start, kNotFound);
+    while (start < cut) start = std::size_t(CharNextA(path + start) - path);  // whole characters
+    std::snprintf(fpsText, sizeof fpsText, "%s%s%s", kCut, path + start, notFound.c_str());
 }

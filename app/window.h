@@ -28,5 +28,6 @@ void ClearKeys();
 [[noreturn]] void ErrorExit(const char* text);
 // Formats "<path> ファイルが見つかりません" (the file loaders' fatal message) into
 // fpsText. A path too long for the buffer keeps its end (the file name) behind
-// "...", cut on a character boundary, so the message stays whole.
+// "...", cut on a character boundary, so the message stays whole. Standard
+// error is told in English what failed and why (ReportFileFailure).
 void FormatFileNotFound(const char* path);

@@ -21,6 +21,11 @@ endif()
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "env ${QZ_NODE_PATH}")
 set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "env ${QZ_NODE_PATH}")
 
+# Debian's stb_vorbis, compiled into the page (platform/sound/stb_vorbis_build.cpp):
+# its header copied into the build, away from the system's other headers.
+configure_file(/usr/include/stb/stb_vorbis.h ${CMAKE_BINARY_DIR}/include/stb/stb_vorbis.h COPYONLY)
+set(QZ_WEB_STB_INCLUDE ${CMAKE_BINARY_DIR}/include)
+
 # The faces every page carries, preloaded into /fonts (the table matcher's
 # folder): DejaVu, Liberation and the two IPA faces.
 set(QZ_WEB_FONTS
@@ -63,4 +68,7 @@ macro(qz_web_pages)
   target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
   target_link_libraries(showcase PRIVATE qz_entry)
   qz_web_page(showcase PRELOAD ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)
+  add_executable(window-check examples/window_check/main.cpp)
+  target_link_libraries(window-check PRIVATE qz_entry)
+  qz_web_page(window-check)
 endmacro()

@@ -7,6 +7,8 @@
 #include "platform/joystick/xinput.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/timer.h"
+#include "platform/sound/dsound.h"
+#include "platform/sound/mmsystem.h"
 #include "platform/types.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"

@@ -5,8 +5,11 @@
 # otherwise prints the exact apt-get line to run and fails.
 set -euo pipefail
 
+# Sound: FluidSynth with Debian's smallest General MIDI SoundFont (TimGM6mb,
+# 6 MB, GPL-2) for MIDI, stb_vorbis (libstb-dev) for Ogg Vorbis.
 base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev
-      fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2)
+      fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2
+      libfluidsynth-dev libstb-dev timgm6mb-soundfont)
 test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl clang-format)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-dev)
@@ -14,11 +17,11 @@ fuzz=(clang libclang-rt-dev)
 # cross compiler, and our libraries for arm64 beside the amd64 ones (multiarch).
 arm64=(g++-aarch64-linux-gnu qemu-user pkg-config
        libsdl2-dev:arm64 libfreetype-dev:arm64 libfontconfig1-dev:arm64 libgtest-dev:arm64
-       libpng-dev:arm64 libgif-dev:arm64)
+       libpng-dev:arm64 libgif-dev:arm64 libfluidsynth-dev:arm64 libstb-dev:arm64)
 # The browser build (make web): Debian's emscripten, dpkg-dev to unpack FreeType's
 # source package, the fonts the page bundles; its tests (make test-web) drive
 # Debian's Chromium through chromedriver from Python's standard library.
-web=(emscripten dpkg-dev python3 fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho
+web=(emscripten dpkg-dev python3 libstb-dev fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho
      fonts-liberation2 chromium chromium-driver)
 
 want=()

@@ -282,6 +282,73 @@ TEST_F(BadInput, FilesThatCannotBeLoadedEndTheProgramWithTheirName) {
     std::remove(unreadable.c_str());
 }
 
+// Every file that ends the program also says on standard error, in one
+// English line before the box, what failed and why; the box's text stays.
+TEST_F(BadInput, FilesThatCannotBeLoadedSayWhyInEnglish) {
+    const std::vector<BYTE> rgb = ReadBytes(bitmap);                         // 5 x 4, 118 bytes
+    const std::vector<BYTE> pal = ReadBytes(DataPath("bmp/many_pal8.bmp"));  // 5 x 4 at 8 bits, 1,110 bytes
+    auto with = [](std::vector<BYTE> d, auto change) {
+        change(d);
+        return d;
+    };
+    const std::string fifo = ::testing::TempDir() + "qz_why_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string unreadable = WriteTemp("why_unreadable.bmp", rgb);
+    ASSERT_EQ(chmod(unreadable.c_str(), 0), 0);
+
+    // A palette file only has to open: where it does, only the bitmap loader fails.
+    struct Case {
+        std::string path;
+        const char* why;
+        bool paletteFails;
+    } cases[] = {
+        {"/nonexistent/qz/missing.bmp", "no such file", true},
+        {::testing::TempDir(), "is a directory", true},
+        {fifo, "not a regular file", true},
+        {unreadable, "permission denied", true},
+        {WriteTemp("why_empty.bmp", {}), "empty", false},
+        {WriteTemp("why_cut_table.bmp", std::vector<BYTE>(pal.begin(), pal.begin() + 1024)),
+         "truncated: 1,024 of 1,110 bytes", false},
+        {WriteTemp("why_cut_rows.bmp", std::vector<BYTE>(rgb.begin(), rgb.end() - 10)), "truncated: 108 of 118 bytes",
+         false},
+        {WriteTemp("why_cut_header.bmp", std::vector<BYTE>(rgb.begin(), rgb.begin() + 30)), "truncated: 30 of 54 bytes",
+         false},
+        {WriteTemp("why_not_bmp.bmp", with(rgb, [](auto& d) { d[0] = 'P'; })), "not a BMP file", false},
+        {WriteTemp("why_planes.bmp", with(rgb, [](auto& d) { d[26] = 2; })), "bad header: 2 planes", false},
+        {WriteTemp("why_compression.bmp", with(rgb, [](auto& d) { Put32(d, 30, 9); })), "bad header: compression 9",
+         false},
+        {WriteTemp("why_huge.bmp", with(rgb,
+                                        [](auto& d) {
+                                            Put32(d, 18, 100000);
+                                            Put32(d, 22, 100000);
+                                        })),
+         "too large: 100,000 x 100,000 pixels", false},
+    };
+    auto says = [](const Case& c) {
+        return "^qz: " + RegexEscape(c.path) + ": " + RegexEscape(c.why) + "\n[^\n]*" + Shows(NotFound(c.path));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EXIT(
+            {
+                GiveUpRoot();
+                screen.LoadBitmapFile(c.path.c_str(), 5, 4, 0, 0, 0, 0, 2);
+            },
+            ::testing::ExitedWithCode(1), says(c));
+        if (c.paletteFails) {
+            EXPECT_EXIT(
+                {
+                    GiveUpRoot();
+                    screen.LoadPalette(c.path.c_str());
+                },
+                ::testing::ExitedWithCode(1), says(c));
+        }
+    }
+    std::remove(fifo.c_str());
+    std::remove(unreadable.c_str());
+}
+
 TEST_F(BadInput, ShortPaletteFilesReadTheirBytesAndWhiteBeyond) {
     const std::vector<BYTE> table = ReadBytes(DataPath("palette/colours256.bmp"));
     for (size_t size : {size_t(0), size_t(54), size_t(100)}) {

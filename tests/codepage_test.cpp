@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/surface.h"
+#include "platform/kernel/cp932.h"
 #include "support/fixture.h"
 
 namespace {
@@ -187,4 +188,65 @@ TEST_F(CodePage, Windows1252AsTheActiveCodePage) {
     MakeWindow("caf\xe9 \x80 \x81");
     EXPECT_EQ(Host().windowTitle, "caf\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd");  // 0x81 has no character
     EXPECT_EQ(Draw(kCafe1252, DEFAULT_CHARSET), Draw(kCafe1252, ANSI_CHARSET));
+}
+
+// The framework's own texts are code page 932 bytes; under another active code
+// page they are read as written all the same: the main window's title, the
+// error box's caption and the file loaders' message around a path in the
+// program's code page (cut, when long, between whole characters). Windows-1252
+// has no Japanese: each character it lacks is '?'.
+TEST_F(CodePage, TheFrameworksOwnTextsReadAsWrittenUnderEveryCodePage) {
+    // "もけぴよ", "エラーが発生したらしい(^^;", " ファイルが見つかりません" and "フ".
+    const std::string title932 = "\x82\xe0\x82\xaf\x82\xd2\x82\xe6";
+    const std::string caption932 =
+        "\x83\x47\x83\x89\x81\x5b\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xbd\x82\xe7\x82\xb5\x82\xa2(^^;";
+    const std::string notFound932 =
+        " \x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
+    const std::string fu932 = "\x83\x74";
+    auto utf8 = [](const std::string& cp932Text) { return cp932::ToUtf8(cp932Text.c_str()); };
+    const std::string fu = utf8(fu932);
+    std::string longUtf8 = "/nonexistent/";
+    for (int i = 0; i < 100; ++i) longUtf8 += fu;
+    std::string longTail;  // what of it fits the 255 bytes: "..." and 71 whole characters
+    for (int i = 0; i < 71; ++i) longTail += fu;
+
+    const std::string japanese[] = {utf8(title932), utf8(caption932), utf8(notFound932)};
+    const std::string latin[] = {"????", std::string(11, '?') + "(^^;", " " + std::string(12, '?')};
+    struct Case {
+        UINT codePage;
+        std::string path;       // in the code page
+        std::string pathUtf8;   // as it reads
+        std::string boxedPath;  // as the box shows it
+        const std::string* texts;
+    } cases[] = {
+        {CP_932, "/nonexistent/" + fu932, "/nonexistent/" + fu, "/nonexistent/" + fu, japanese},
+        {CP_UTF8, "/nonexistent/" + fu, "/nonexistent/" + fu, "/nonexistent/" + fu, japanese},
+        {CP_UTF8, longUtf8, longUtf8, "..." + longTail, japanese},
+        {CP_1252, "/nonexistent/caf\xe9", "/nonexistent/" + std::string(kCafeUtf8),
+         "/nonexistent/" + std::string(kCafeUtf8), latin},
+    };
+    auto escape = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (std::strchr(".[]{}()*+?|^$\\", c)) out += '\\';
+            out += c;
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        // The title, the English line of the failure, and the box ("caption: text").
+        const std::string shows = "^title: " + escape(c.texts[0]) + "\nqz: " + escape(c.pathUtf8) + ": no such file\n" +
+                                  escape(c.texts[1]) + ": " + escape(c.boxedPath + c.texts[2]) + "\n";
+        EXPECT_EXIT(
+            {
+                SetActiveCodePage(c.codePage);
+                HINSTANCE none = nullptr;
+                int show = SW_SHOWDEFAULT;
+                CreateMainWindow(&none, &show);
+                std::fprintf(stderr, "title: %s\n", Host().windowTitle.c_str());
+                screen.LoadPalette(c.path.c_str());
+            },
+            ::testing::ExitedWithCode(1), shows);
+    }
 }

@@ -186,3 +186,34 @@ TEST(NearestColour, SmallestDistanceTiesToLowestIndex) {
 }
 
 }  // namespace
+
+// Windowed, the desktop-sized primary is shown where the window lies: every
+// host is given the window's part of it (and shows that part whole).
+TEST(WindowPart, IsTheWindowsRectangleCutToTheDesktop) {
+    constexpr int kW = 1024, kH = 768;
+    std::vector<BYTE> desktop(size_t(kW) * kH);
+    PALETTEENTRY palette[256] = {};
+    const host::Frame whole{desktop.data(), kW, kW, kH, palette};
+    struct Case {
+        const char* where;
+        RECT window;
+        int x, y, width, height;  // the part: its place on the desktop and its size
+    } cases[] = {
+        {"at the origin", {0, 0, 326, 264}, 0, 0, 326, 264},
+        {"at (100, 50)", {100, 50, 426, 314}, 100, 50, 326, 264},
+        {"over the right and bottom edges", {900, 600, 1226, 864}, 900, 600, 124, 168},
+        {"over the left and top edges", {-20, -5, 306, 259}, 0, 0, 306, 259},
+        {"wholly off the desktop", {1100, 0, 1426, 264}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const host::Frame part = host::WindowPart(whole, c.window);
+        EXPECT_EQ(part.width, c.width);
+        EXPECT_EQ(part.height, c.height);
+        EXPECT_EQ(part.pitch, kW);
+        EXPECT_EQ(part.palette, palette);
+        if (c.width > 0) {
+            EXPECT_EQ(part.pixels, desktop.data() + c.y * kW + c.x);
+        }
+    }
+}

@@ -178,3 +178,98 @@ TEST(KeyTables, WebKeysByCodeAndPlace) {
         }
     }
 }
+
+// Typed text from a host that gives it: a key's characters come from the host,
+// in the active code page, a byte a message, when the program translates that
+// key; characters typed without a key come as they are; keys typed with no
+// text give only their control characters.
+class TypedText : public Events {
+protected:
+    static std::vector<Heard> Translated() {
+        heard.clear();
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        std::vector<Heard> keysAndChars;
+        for (const Heard& h : heard)
+            if (h.message != WM_SETCURSOR && h.message != WM_KEYUP && h.message != WM_SYSKEYUP)
+                keysAndChars.push_back(h);
+        return keysAndChars;
+    }
+    // Re-creates the window with `codePage` active.
+    void Reopen(UINT codePage) {
+        DestroyWindow(hwnd);
+        seam::ResetCodePage();
+        ASSERT_TRUE(SetActiveCodePage(codePage));
+        hwnd = CreateWindowExA(0, "events", "", WS_POPUP | WS_BORDER, 100, 50, 326, 264, nullptr, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+    static void Typed(WPARAM vk, const char* text, bool altHeld = false) {
+        events::Key(vk, true, false, false, altHeld);
+        if (text) events::Text(text, false);
+        events::Key(vk, false, false, false, altHeld);
+    }
+};
+
+TEST_F(TypedText, CharactersComeFromTheHostInTheActiveCodePage) {
+    const struct {
+        UINT codePage;
+        std::vector<BYTE> e, nihon;  // "é" and "日本" in that code page
+    } pages[] = {
+        {CP_932, {'?'}, {0x93, 0xFA, 0x96, 0x7B}},
+        {CP_UTF8, {0xC3, 0xA9}, {0xE6, 0x97, 0xA5, 0xE6, 0x9C, 0xAC}},
+        {CP_1252, {0xE9}, {'?', '?'}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.codePage);
+        Reopen(page.codePage);
+        events::SetHostGivesText(true);
+        Typed('A', "a");
+        Typed(0xBA, "\xC3\xA9");                          // é on a French layout
+        Typed('Q', "@", true);                            // AltGr+Q on a German layout: Alt as X reports it
+        Typed(VK_RETURN, nullptr);                        // no text: its control character
+        Typed(VK_LEFT, nullptr);                          // nothing
+        events::Text("\xE6\x97\xA5\xE6\x9C\xAC", false);  // 日本 from the input method, no key
+        Typed('B', "b");
+        std::vector<Heard> expected = {{WM_KEYDOWN, 'A', 1}, {WM_CHAR, 'a', 1}, {WM_KEYDOWN, 0xBA, 1}};
+        for (BYTE b : page.e) expected.push_back({WM_CHAR, b, 1});
+        expected.push_back({WM_SYSKEYDOWN, 'Q', 1 | KF_ALTDOWN});
+        expected.push_back({WM_CHAR, '@', 1 | KF_ALTDOWN});
+        expected.push_back({WM_KEYDOWN, VK_RETURN, 1});
+        expected.push_back({WM_CHAR, '\r', 1});
+        expected.push_back({WM_KEYDOWN, VK_LEFT, 1});
+        for (BYTE b : page.nihon) expected.push_back({WM_CHAR, b, 1});
+        expected.push_back({WM_KEYDOWN, 'B', 1});
+        expected.push_back({WM_CHAR, 'b', 1});
+        const std::vector<Heard> got = Translated();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].message, expected[i].message);
+            EXPECT_EQ(got[i].wParam, expected[i].wParam);
+            EXPECT_EQ(got[i].lParam, expected[i].lParam);
+        }
+    }
+}
+
+// Without TranslateMessage a program hears the keys, not their characters
+// (those typed without a key still come); a key message the program posts
+// itself is translated by the US layout.
+TEST_F(TypedText, KeysGiveCharactersOnlyThroughTranslateMessage) {
+    events::SetHostGivesText(true);
+    Typed('A', "a");
+    events::Text("x", false);
+    heard.clear();
+    DeliverAll();
+    std::vector<UINT> messages;
+    for (const Heard& h : heard) messages.push_back(h.message);
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, WM_CHAR}));
+    PostMessageA(hwnd, WM_KEYDOWN, 'Z', 1);
+    const std::vector<Heard> got = Translated();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].message, WM_CHAR);
+    EXPECT_EQ(got[1].wParam, WPARAM('z'));
+}

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/host/sdl/sdl_host.h"
@@ -117,6 +118,27 @@ TEST_F(SdlHost, KeysBecomeVirtualKeys) {
         EXPECT_EQ(e.wParam, c.vk);
         EXPECT_EQ(e.lParam & ~LPARAM(0xFFFF), c.flags);
         EXPECT_EQ(e.lParam & 0xFFFF, 1);
+    }
+}
+
+// Characters come from SDL's text input (the user's layout and input method),
+// after their key, in the active code page.
+TEST_F(SdlHost, TypedTextComesFromTheTextInput) {
+    EXPECT_TRUE(events::HostGivesText());
+    PushKey(true, SDLK_e, SDL_SCANCODE_2);  // é on a French layout
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "\xC3\xA9\xE6\x97\xA5");  // "é日": 日 in code page 932, é not in it
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    host::Current().Pump();
+    events::Message m{};
+    ASSERT_TRUE(events::Take(&m));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    for (WPARAM byte : {WPARAM('?'), WPARAM(0x93), WPARAM(0xFA)}) {
+        ASSERT_TRUE(events::Take(&m));
+        EXPECT_TRUE(m.text);
+        EXPECT_EQ(m.message, WM_CHAR);
+        EXPECT_EQ(m.wParam, byte);
     }
 }
 

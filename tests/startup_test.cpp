@@ -360,4 +360,40 @@ TEST_F(Startup, AMovedWindowShowsItsBackgroundNotAStalePicture) {
     EXPECT_EQ(Pixel(0, 142, 100), black);
 }
 
+// A window of a class without a background brush (as a program registers its
+// own) is not painted when it moves: its picture goes along with it. The
+// strip above the picture keeps showing what it showed, never a slice of the
+// picture left behind, seen at the wrong place, that the program never draws
+// over again.
+class BareWindow : public QzTest {};
+
+TEST_F(BareWindow, AMovedWindowTakesItsPictureAlong) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = "bare";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    hwnd = CreateWindowExA(0, "bare", "", WS_POPUP | WS_BORDER, 100, 50, 326, 264, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    Open(320, 240, 0, 3);
+    FillSurface(1, 200);
+    screen.Present();  // the picture at (103, 71)
+    const std::vector<BYTE> before = Pixels(0);
+    const int width = surfaces[0]->width();
+
+    // The window manager frames the window: 1 across and 20 down.
+    Host().windowRect = {101, 70, 101 + 326, 70 + 264};
+    Host().Script(WM_MOVE, 0, MAKELPARAM(102, 71), true);
+    EXPECT_EQ(PumpMessages(), 1);
+    for (int y = 0; y < 264; ++y)
+        for (int x = 0; x < 326; ++x)
+            if (Pixel(0, 101 + x, 70 + y) != before[std::size_t(50 + y) * width + 100 + x]) {
+                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is " << int(Pixel(0, 101 + x, 70 + y));
+                return;
+            }
+    screen.Present();  // the program draws at its new place, where its picture already is
+    EXPECT_EQ(Pixel(0, 104, 91), 200);
+    EXPECT_EQ(Pixel(0, 103, 90), 0);
+}
+
 }  // namespace

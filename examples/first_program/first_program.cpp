@@ -1,8 +1,8 @@
 // A first program on qz: UTF-8 text, the keyboard, a sprite that follows the
-// mouse, a palette fade, 60 frames a second with rests between them.
-// Run it where palette.bmp and tiles.bmp lie; --windowed runs it in a window.
-// Arrows, or a game pad's left stick or cross, move the box; Space fades out
-// and in, Escape ends it.
+// mouse, a palette fade, a sound, 60 frames a second with rests between them.
+// Run it where palette.bmp, tiles.bmp and blip.wav lie; --windowed runs it in
+// a window. Arrows, or a game pad's left stick or cross, move the box; Space
+// sounds a blip and fades out and in, Escape ends it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +70,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
         if (GetAsyncKeyState(VK_DOWN) < 0 || g.sThumbLY < -dead || (g.wButtons & XINPUT_GAMEPAD_DPAD_DOWN)) boxY += 4;
         boxX = std::clamp(boxX, 0, 616), boxY = std::clamp(boxY, 0, 432);
         if (GetAsyncKeyState(VK_SPACE) & 1) {  // pressed since the last frame
+            // A blip (FALSE, and silence, where there is no sound device).
+            PlaySoundA("blip.wav", nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
             pal.FadeDown(0, -255, 16, 16);
             pal.FadeUp(-255, 0, 16, 16);
         }

@@ -3,12 +3,17 @@
 //
 //   window-check               320 x 240 full screen, scaled and centred
 //   window-check --windowed    in a window
+//   window-check --own-class   its window in a class of its own, registered as
+//                              first-program registers one: no background brush
+//   window-check --at X,Y      that window at (X, Y) on the desktop
 //   window-check --frames N    also ends by itself after N frames
 //   window-check --fade        fades the palette in and out between frames
+//   window-check --fade-in     starts from black and fades the first picture in
 //
 // The picture: a white frame on the outermost pixels, colour bars with
 // numbered columns, and a bar that moves one pixel a frame. Each flip shows at
 // the display's refresh.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,27 +70,60 @@ void DrawFrame(int frame) {
     screen.Unlock(2);
 }
 
+// CreateMainWindow's window (size, style, procedure) in a class of its own
+// without a background brush, at (x, y) on the desktop (CW_USEDEFAULT: where
+// the system puts it).
+bool OpenOwnWindow(int x, int y, int showCommand) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = hinstance;
+    wc.lpszClassName = "qz";
+    if (!RegisterClassA(&wc)) return false;
+    hwnd = CreateWindowExA(WS_EX_APPWINDOW, "qz", "window-check", WS_POPUP | WS_BORDER | WS_SYSMENU, x, y,
+                           GetSystemMetrics(SM_CXBORDER) * 2 + 324,
+                           GetSystemMetrics(SM_CYBORDER) * 2 + GetSystemMetrics(SM_CYCAPTION) + 244, nullptr, nullptr,
+                           hinstance, nullptr);
+    if (!hwnd) return false;
+    ShowWindow(hwnd, showCommand);
+    return true;
+}
+
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand) {
     hinstance = instance;
-    bool windowed = false, fade = false;
+    bool windowed = false, fade = false, fadeIn = false, ownClass = false;
     long frames = -1;
+    int atX = CW_USEDEFAULT, atY = CW_USEDEFAULT;
     for (char* arg = std::strtok(commandLine, " "); arg; arg = std::strtok(nullptr, " ")) {
         if (!std::strcmp(arg, "--windowed") || !std::strcmp(arg, "-w")) windowed = true;
         if (!std::strcmp(arg, "--fade")) fade = true;
+        if (!std::strcmp(arg, "--fade-in")) fadeIn = true;
+        if (!std::strcmp(arg, "--own-class")) ownClass = true;
+        if (!std::strcmp(arg, "--at")) {
+            const char* at = std::strtok(nullptr, " ");
+            ownClass = ownClass || (at && std::sscanf(at, "%d,%d", &atX, &atY) == 2);
+        }
         if (!std::strcmp(arg, "--frames")) {
             const char* n = std::strtok(nullptr, " ");
             frames = n ? std::strtol(n, nullptr, 10) : -1;
         }
     }
 
-    if (!CreateMainWindow(&prevInstance, &showCommand)) ErrorExit("window");
+    if (ownClass ? !OpenOwnWindow(atX, atY, showCommand) : !CreateMainWindow(&prevInstance, &showCommand))
+        ErrorExit("window");
     // The display palette starts from masterPalette: build it first, so that the
     // entries a windowed palette leaves alone hold these colours too.
     BuildPalette();
     if (!screen.Create(hwnd, 320, 240, windowed ? 0 : 1, 8, 3)) ErrorExit("display");
     pal.Reset();
+    if (fadeIn) {  // the first picture from black, as many a program starts
+        pal.SetBrightnessSynced(-255);
+        DrawFrame(0);
+        screen.BltFast(0, 0, 0, 0, 320, 240, 1, 2, DDBLTFAST_WAIT);
+        screen.Present();
+        pal.FadeUp(-255, 0, 4, 16);
+    }
 
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         DrawFrame(frame);

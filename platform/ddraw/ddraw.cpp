@@ -317,6 +317,19 @@ void IDirectDrawSurface::EraseScreen(const RECT& rect, COLORREF colour) {
     ShowIfPrimary(false);
 }
 
+void IDirectDrawSurface::MoveScreen(const RECT& from, const RECT& to) {
+    if (!isPrimary() || lost_ || lockCount_ > 0 || (owner_ && owner_->exclusive_)) return;
+    // The part of `from` whose pixels and whose place in `to` both lie on the screen.
+    const LONG dx = to.left - from.left, dy = to.top - from.top;
+    const RECT s{std::max<LONG>({from.left, 0, -dx}), std::max<LONG>({from.top, 0, -dy}),
+                 std::min<LONG>({from.right, width_, width_ - dx}),
+                 std::min<LONG>({from.bottom, height_, height_ - dy})};
+    if (Empty(s) || (dx == 0 && dy == 0)) return;
+    CopyBlock(bits() + std::ptrdiff_t(s.top + dy) * pitch_ + (s.left + dx), pitch_,
+              bits() + std::ptrdiff_t(s.top) * pitch_ + s.left, pitch_, s.right - s.left, s.bottom - s.top);
+    ShowIfPrimary(false);
+}
+
 bool IDirectDrawSurface::InsideSurface(const RECT& r) const {
     return !Empty(r) && r.left >= 0 && r.top >= 0 && r.right <= width_ && r.bottom <= height_;
 }
@@ -327,15 +340,8 @@ void IDirectDrawSurface::ShowIfPrimary(bool flip) {
     host::Frame frame{bits(), pitch_, width_, height_, palette_ ? palette_->Entries() : kBlack};
     if (!owner_->exclusive_) {
         // Windowed: the desktop-sized primary is shown where the window lies.
-        RECT w = host::Current().WindowRect();
-        w.left = std::max<LONG>(w.left, 0);
-        w.top = std::max<LONG>(w.top, 0);
-        w.right = std::min<LONG>(w.right, width_);
-        w.bottom = std::min<LONG>(w.bottom, height_);
-        if (Empty(w)) return;
-        frame.pixels += std::ptrdiff_t(w.top) * pitch_ + w.left;
-        frame.width = w.right - w.left;
-        frame.height = w.bottom - w.top;
+        frame = host::WindowPart(frame, host::Current().WindowRect());
+        if (frame.width <= 0 || frame.height <= 0) return;
     }
     host::Current().ShowFrame(frame, flip);
 }

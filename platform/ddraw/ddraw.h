@@ -231,6 +231,9 @@ public:
     // The window manager's repaint of part of the desktop (platform/ddraw/desktop.h):
     // fills rect of a windowed primary with the palette entry nearest colour.
     void EraseScreen(const RECT& rect, COLORREF colour);
+    // The window manager's move of a window (platform/ddraw/desktop.h): the pixels of
+    // `from` copied to `to`, a rectangle of the same size, on a windowed primary.
+    void MoveScreen(const RECT& from, const RECT& to);
 
 protected:
     void Destroy() override;

@@ -11,4 +11,8 @@ void Erase(const RECT& rect, HBRUSH brush) {
     if (IDirectDrawSurface* screen = dd::ScreenSurface()) screen->EraseScreen(rect, b->colour);
 }
 
+void Move(const RECT& from, const RECT& to) {
+    if (IDirectDrawSurface* screen = dd::ScreenSurface()) screen->MoveScreen(from, to);
+}
+
 }  // namespace desktop

@@ -3,14 +3,19 @@
 // The file is read whole (up to a size cap) and decoded by the stand-in's own
 // BMP reader (platform/gdi/bmp_decode.cpp) into a bitmap at the picture's own
 // depth: indexed pictures keep their indexes and colour table, true-colour ones
-// become 32-bit colours. A missing, truncated or malformed file gives null.
+// become 32-bit colours. A missing, truncated or malformed file gives null,
+// and the reason is kept for ReportFileFailure.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/bmp_decode.h"
 #include "platform/gdi/internal.h"
+#include "platform/kernel/codepage.h"
 #include "platform/seams.h"
 
 namespace gdi {
@@ -18,18 +23,62 @@ namespace {
 
 constexpr long kMaxFileBytes = long(300) << 20;
 
-bool ReadFile(const char* path, std::vector<BYTE>& data) {
+// The last failure of LoadImageA: the path and why, in English.
+struct Failure {
+    std::string path, why;
+};
+Failure lastFailure;
+
+// Sets *why and gives false.
+bool Fail(std::string* why, std::string text) {
+    *why = std::move(text);
+    return false;
+}
+
+// An error of the C library as a reason.
+std::string Reason(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return "no such file";
+        case EACCES: return "permission denied";
+        default: return std::strerror(error);
+    }
+}
+
+// Why the file system will not give a regular file's bytes for `path`: a stat
+// that fails, something else than a regular file (a named pipe would block
+// the open itself), an open that fails. Empty when nothing stands in the way.
+std::string WhyNotOpen(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return Reason(errno);
+    if (S_ISDIR(info.st_mode)) return "is a directory";
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return Reason(errno);
+    std::fclose(file);
+    return {};
+}
+
+bool ReadFile(const char* path, std::vector<BYTE>& data, std::string* why) {
     // Only a regular file: a named pipe would block the open itself.
     struct stat info;
-    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    if (stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+        return Fail(why, S_ISDIR(info.st_mode) ? "is a directory" : "not a regular file");
     std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+    if (!file) return Fail(why, Reason(errno));
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
+    if (!ok || size < 0)
+        *why = "cannot find its size";
+    else if (size == 0)
+        *why = "empty";
+    else if (size > kMaxFileBytes)
+        *why = "too large: " + bmp::Grouped(size) + " bytes, more than " + bmp::Grouped(kMaxFileBytes);
     ok = ok && size > 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         data.resize(size_t(size));
         ok = std::fread(data.data(), 1, data.size(), file) == data.size();
+        if (!ok) *why = "read error";
     }
     std::fclose(file);
     return ok;
@@ -47,13 +96,16 @@ std::vector<T> Stretch(const std::vector<T>& from, int w, int h, int width, int 
     return to;
 }
 
-BitmapObject* Decode(const std::vector<BYTE>& data, int wantWidth, int wantHeight) {
+BitmapObject* Decode(const std::vector<BYTE>& data, int wantWidth, int wantHeight, std::string* why) {
     bmp::Picture picture;
-    if (!bmp::Decode(data.data(), data.size(), picture)) return nullptr;
+    if (!bmp::Decode(data.data(), data.size(), picture, why)) return nullptr;
     // A size asked for stretches the picture (nearest pixel); 0 keeps its own.
     const int width = wantWidth > 0 ? wantWidth : picture.width;
     const int height = wantHeight > 0 ? wantHeight : picture.height;
-    if (std::int64_t(width) * height > bmp::kMaxPixels) return nullptr;
+    if (std::int64_t(width) * height > bmp::kMaxPixels) {
+        *why = "too large: stretched to " + bmp::Grouped(width) + " x " + bmp::Grouped(height) + " pixels";
+        return nullptr;
+    }
     auto* bitmap = new BitmapObject;
     bitmap->width = width;
     bitmap->height = height;
@@ -74,14 +126,29 @@ BitmapObject* Decode(const std::vector<BYTE>& data, int wantWidth, int wantHeigh
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags) {
     seam::Record("LoadImageA", nullptr, "\"%s\", %u, %d, %d, 0x%x", name ? name : "(null)", type, width, height, flags);
+    gdi::lastFailure = {};
     HRESULT ignored;
     if (seam::Refused("LoadImageA", nullptr, &ignored)) return nullptr;
     // Only bitmap files: the program has no resources to load from.
     if (!name || type != IMAGE_BITMAP || !(flags & LR_LOADFROMFILE)) return nullptr;
     if (width < 0 || height < 0 || width > bmp::kMaxSide || height > bmp::kMaxSide) return nullptr;
     std::vector<BYTE> data;
-    if (!gdi::ReadFile(name, data)) return nullptr;
-    BitmapObject* bitmap = gdi::Decode(data, width, height);
-    if (!bitmap) return nullptr;
+    std::string why;
+    BitmapObject* bitmap = gdi::ReadFile(name, data, &why) ? gdi::Decode(data, width, height, &why) : nullptr;
+    if (!bitmap) {
+        gdi::lastFailure = {name, why};
+        return nullptr;
+    }
     return static_cast<void*>(gdi::Register(bitmap));
+}
+
+void ReportFileFailure(LPCSTR path) {
+    if (!path || !*path) {
+        std::fprintf(stderr, "qz: no file name given\n");
+        return;
+    }
+    std::string why = gdi::WhyNotOpen(path);
+    if (why.empty() && gdi::lastFailure.path == path) why = gdi::lastFailure.why;
+    if (why.empty()) why = "cannot be loaded";
+    std::fprintf(stderr, "qz: %s: %s\n", codepage::ToUtf8(path).c_str(), why.c_str());
 }

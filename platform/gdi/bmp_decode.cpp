@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace bmp {
 namespace {
@@ -21,6 +22,19 @@ std::uint32_t U16(const BYTE* d) { return std::uint32_t(d[0] | d[1] << 8); }
 std::uint32_t U32(const BYTE* d) {
     return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
 }
+
+// Says why a file is refused (when asked) and gives false.
+bool Fail(std::string* why, std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+}
+
+// A file shorter than its headers call for: `needed` bytes.
+bool Truncated(std::string* why, std::int64_t size, std::int64_t needed) {
+    return Fail(why, "truncated: " + Grouped(size) + " of " + Grouped(needed) + " bytes");
+}
+
+bool BadHeader(std::string* why, const std::string& what) { return Fail(why, "bad header: " + what); }
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
@@ -58,15 +72,16 @@ struct Header {
     std::uint32_t masks[3] = {};
 };
 
-bool ReadHeader(const BYTE* d, std::int64_t size, Header& h) {
-    if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M') return false;
+bool ReadHeader(const BYTE* d, std::int64_t size, Header& h, std::string* why) {
+    if (size < 2 || d[0] != 'B' || d[1] != 'M') return Fail(why, "not a BMP file");
+    if (size < 14 + 12) return Truncated(why, size, 14 + 12);
     h.pixelsAt = U32(d + 10);
     const std::int64_t infoSize = U32(d + 14);
     const bool core = infoSize == 12;
     const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
     const bool os2 = !windows && infoSize >= 16 && infoSize <= 64;  // OS/2 2.x, cut anywhere after the bit count
-    if (!core && !windows && !os2) return false;
-    if (14 + infoSize > size) return false;
+    if (!core && !windows && !os2) return BadHeader(why, "header size " + std::to_string(infoSize));
+    if (14 + infoSize > size) return Truncated(why, size, 14 + infoSize);
     const BYTE* info = d + 14;
     // Fields past the end of a short OS/2 2.x header are 0.
     auto field32 = [&](std::int64_t at) { return at + 4 <= infoSize ? U32(info + at) : 0u; };
@@ -86,26 +101,30 @@ bool ReadHeader(const BYTE* d, std::int64_t size, Header& h) {
     }
     h.topDown = h.height < 0;
     if (h.topDown) h.height = -h.height;
-    if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide || h.width * h.height > kMaxPixels)
-        return false;
-    if (planes != 1) return false;
+    const std::string dimensions = Grouped(h.width) + " x " + Grouped(h.height) + " pixels";
+    if (h.width < 1 || h.height < 1) return BadHeader(why, dimensions);
+    if (h.width > kMaxSide || h.height > kMaxSide || h.width * h.height > kMaxPixels)
+        return Fail(why, "too large: " + dimensions);
+    if (planes != 1) return BadHeader(why, std::to_string(planes) + " planes");
     const std::uint32_t bits = h.bits;
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    const std::string depth = std::to_string(bits) + " bits per pixel";
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return BadHeader(why, depth);
 
     // OS/2 2.x gives 3 and 4 to Huffman and RLE24, which this reader does not take.
+    const std::string compression = "compression " + std::to_string(h.compression);
     switch (h.compression) {
         case kRgb: break;
         case kRle8:
-            if (bits != 8 || h.topDown) return false;
-            break;
         case kRle4:
-            if (bits != 4 || h.topDown) return false;
+            if (bits != (h.compression == kRle8 ? 8u : 4u)) return BadHeader(why, compression + " at " + depth);
+            if (h.topDown) return BadHeader(why, compression + " with rows top down");
             break;
         case kBitFields:
         case kAlphaBitFields:
-            if (!windows || (bits != 16 && bits != 32)) return false;
+            if (!windows || (bits != 16 && bits != 32)) return BadHeader(why, compression + " at " + depth);
             break;
-        default: return false;
+        default: return BadHeader(why, compression);
     }
 
     // The masks of a bit-field picture: inside the header from 52 bytes on,
@@ -115,18 +134,24 @@ bool ReadHeader(const BYTE* d, std::int64_t size, Header& h) {
         const BYTE* at = info + 40;
         if (infoSize == 40) {
             afterHeader += h.compression == kAlphaBitFields ? 16 : 12;
-            if (afterHeader > size) return false;
+            if (afterHeader > size) return Truncated(why, size, afterHeader);
         }
         for (int i = 0; i < 3; ++i) h.masks[i] = U32(at + 4 * i);
         // Masks fit the pixel and do not overlap.
-        if (bits == 16 && ((h.masks[0] | h.masks[1] | h.masks[2]) >> 16)) return false;
-        if ((h.masks[0] & h.masks[1]) || (h.masks[0] & h.masks[2]) || (h.masks[1] & h.masks[2])) return false;
+        if (bits == 16 && ((h.masks[0] | h.masks[1] | h.masks[2]) >> 16))
+            return BadHeader(why, "bit-field masks wider than 16 bits");
+        if ((h.masks[0] & h.masks[1]) || (h.masks[0] & h.masks[2]) || (h.masks[1] & h.masks[2]))
+            return BadHeader(why, "overlapping bit-field masks");
     } else if (bits == 16) {
         h.masks[0] = 0x7C00, h.masks[1] = 0x03E0, h.masks[2] = 0x001F;  // 5-5-5
     } else if (bits == 32) {
         h.masks[0] = 0xFF0000, h.masks[1] = 0x00FF00, h.masks[2] = 0x0000FF;
     }
-    if (h.pixelsAt < afterHeader || h.pixelsAt >= size) return false;
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    const std::int64_t stride = (h.width * bits + 31) / 32 * 4;
+    if (h.pixelsAt < afterHeader)
+        return BadHeader(why, "pixels at byte " + Grouped(h.pixelsAt) + ", inside the headers");
+    if (h.pixelsAt >= size) return Truncated(why, size, h.pixelsAt + (rle ? 2 : stride * h.height));
 
     // The colour table: inside the file, and cut where the pixels begin (the
     // only way a core header can say that its table is short).
@@ -134,18 +159,16 @@ bool ReadHeader(const BYTE* d, std::int64_t size, Header& h) {
     h.tableAt = afterHeader;
     if (bits <= 8) {
         const std::int64_t full = std::int64_t(1) << bits;
-        if (coloursUsed > full) return false;
+        if (coloursUsed > full) return BadHeader(why, std::to_string(coloursUsed) + " colours at " + depth);
         const std::int64_t declared = coloursUsed ? coloursUsed : full;
         // A core header declares no count: its table is as long as the room before the pixels.
-        if (!core && h.tableAt + declared * h.entrySize > size) return false;
+        if (!core && h.tableAt + declared * h.entrySize > size)
+            return Truncated(why, size, h.tableAt + declared * h.entrySize);
         h.tableEntries = std::min(declared, (h.pixelsAt - h.tableAt) / h.entrySize);
     }
 
     // Plain rows: every row is in the file, padding included.
-    if (h.compression != kRle8 && h.compression != kRle4) {
-        const std::int64_t stride = (h.width * bits + 31) / 32 * 4;
-        if (stride * h.height > size - h.pixelsAt) return false;
-    }
+    if (!rle && stride * h.height > size - h.pixelsAt) return Truncated(why, size, h.pixelsAt + stride * h.height);
     return true;
 }
 
@@ -257,14 +280,24 @@ BYTE Widen(std::uint32_t value, int bits) {
     return BYTE(out >> (((8 + bits - 1) / bits) * bits - 8));
 }
 
-bool Decode(const BYTE* data, std::size_t size, Picture& out) {
+std::string Grouped(std::int64_t n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+bool Decode(const BYTE* data, std::size_t size, Picture& out, std::string* why) {
     out = Picture{};
     Header h;
-    if (!data || !ReadHeader(data, std::int64_t(size), h)) return false;
+    if (!data) return Fail(why, "no data");
+    if (!ReadHeader(data, std::int64_t(size), h, why)) return false;
     // Reject the bit-field masks before the picture is allocated.
     Channel check;
     for (std::uint32_t mask : h.masks)
-        if (!check.Set(mask)) return false;
+        if (!check.Set(mask)) return BadHeader(why, "a bit-field mask with a gap");
     out.width = int(h.width);
     out.height = int(h.height);
     const size_t pixels = size_t(h.width) * size_t(h.height);
@@ -279,7 +312,8 @@ bool Decode(const BYTE* data, std::size_t size, Picture& out) {
         if (h.compression == kRle8 || h.compression == kRle4) {
             if (!DecodeRle(data, std::int64_t(size), h, out)) {
                 out = Picture{};
-                return false;
+                return Fail(why,
+                            "truncated: the pixels stop at byte " + Grouped(std::int64_t(size)) + ", before their end");
             }
         } else {
             DecodeIndexed(data, h, out);

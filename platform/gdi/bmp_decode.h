@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -30,8 +31,13 @@ struct Picture {
 // file whose headers contradict themselves or the file's size, or that uses a
 // layout this reader does not take (JPEG or PNG inside, OS/2 Huffman or RLE24).
 // Memory: the picture alone; nothing is allocated from a header's claim before
-// it has been checked against the limits and the file.
-bool Decode(const BYTE* data, std::size_t size, Picture& out);
+// it has been checked against the limits and the file. On failure `why`, when
+// given, says in English what is wrong ("truncated: 1,024 of 1,078 bytes",
+// "not a BMP file", "bad header: 2 planes").
+bool Decode(const BYTE* data, std::size_t size, Picture& out, std::string* why = nullptr);
+
+// n with its thousands grouped by commas: 1078 -> "1,078".
+std::string Grouped(std::int64_t n);
 
 // Channel value of `bits` bits (1..32) as 8 bits: narrower channels are widened
 // by repeating their bits (5-bit 31 -> 255, 1-bit 1 -> 255), wider ones are

@@ -132,3 +132,11 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 // Reads a BMP file (IMAGE_BITMAP with LR_LOADFROMFILE). Returns null for a
 // missing, unreadable or malformed file.
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags);
+// Not a call of the platform: says on standard error, in one English line, why
+// the file at `path` (in the active code page) could not be loaded, for
+// whoever runs the program: "qz: tiles.bmp: truncated: 1,024 of 1,078 bytes".
+// The reason is what the file system says of it ("no such file", "is a
+// directory", "permission denied", "not a regular file"); where nothing there
+// stands in the way, the one LoadImageA found when its last call failed on
+// this path.
+void ReportFileFailure(LPCSTR path);

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/host/null/null_host.h"
@@ -17,6 +18,14 @@ std::unique_ptr<Host>& Slot() {
     return current;
 }
 }  // namespace
+
+Frame WindowPart(const Frame& desktop, const RECT& window) {
+    const int left = std::max<int>(window.left, 0), top = std::max<int>(window.top, 0);
+    const int right = std::min<int>(window.right, desktop.width), bottom = std::min<int>(window.bottom, desktop.height);
+    if (right <= left || bottom <= top) return {desktop.pixels, desktop.pitch, 0, 0, desktop.palette};
+    return {desktop.pixels + std::ptrdiff_t(top) * desktop.pitch + left, desktop.pitch, right - left, bottom - top,
+            desktop.palette};
+}
 
 Host& Current() {
     auto& slot = Slot();

@@ -9,6 +9,7 @@
 // runs on the host its build chose (CreatePlatformHost); tests pick one by name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/types.h"
@@ -85,7 +86,24 @@ public:
     // What takes pictures and recordings of what this host shows (every
     // picture given to ShowFrame); null when the host has none.
     virtual Capture* GetCapture() { return nullptr; }
+
+    // ---- sound ----
+    // Opens the audio device (48,000 frames a second, 16-bit stereo) on first
+    // use; from then on the host calls `pull` for every block it plays (on its
+    // own audio thread). True when the device is open (again, cheaply, on
+    // later calls); false when there is none.
+    using AudioPull = void (*)(std::int16_t* stereo, int frames);
+    virtual bool OpenAudio(AudioPull) { return false; }
+    // Called by the sound calls before they look at the mixer: a host that
+    // plays on its own clock (the null host) renders up to now.
+    virtual void AudioTick() {}
 };
+
+// The part of a desktop-sized picture that a window on the desktop shows: the
+// window's rectangle (desktop pixels) cut to the picture, with the picture's
+// pitch and palette. Width or height is 0 when the window lies wholly off it.
+// Windowed, every host is given this part and shows it whole.
+Frame WindowPart(const Frame& desktop, const RECT& window);
 
 // The host a program runs on, as the build chose it: defined by the one host
 // library a program links (qz_host_sdl: the SDL host; qz_host_web: the web

@@ -38,17 +38,11 @@
 // JOYERR_PARMS from joyGetDevCapsA. Nothing is written then.
 #pragma once
 
+#include "platform/sound/mmsystem.h"  // MMRESULT, MMSYSERR_*
 #include "platform/types.h"
 
-using MMRESULT = UINT;
 using CHAR = char;
 using UINT_PTR = std::uintptr_t;
-
-constexpr MMRESULT MMSYSERR_NOERROR = 0;
-constexpr MMRESULT MMSYSERR_ERROR = 1;
-constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
-constexpr MMRESULT MMSYSERR_NODRIVER = 6;
-constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 
 constexpr MMRESULT JOYERR_BASE = 160;
 constexpr MMRESULT JOYERR_NOERROR = 0;

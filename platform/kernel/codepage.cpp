@@ -44,6 +44,39 @@ BOOL SetActiveCodePage(UINT codePage) {
 
 UINT GetACP() { return S().active; }
 
+LPSTR CharNextA(LPCSTR text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t step = 0;
+    if (!s || !*s) {
+        // the end: no character after it
+    } else if (S().active == CP_932) {
+        const bool lead = (s[0] >= 0x81 && s[0] <= 0x9F) || (s[0] >= 0xE0 && s[0] <= 0xFC);
+        step = lead && s[1] ? 2 : 1;
+    } else if (S().active == CP_UTF8) {
+        // A lead byte and the continuation bytes after it (at most three).
+        step = 1;
+        while (step < 4 && (s[step] & 0xC0) == 0x80) ++step;
+    } else {
+        step = 1;
+    }
+    return const_cast<LPSTR>(text + step);
+}
+
+std::string Cp932ToActiveCodePage(const char* text) {
+    if (!text) return {};
+    if (S().active == CP_932) return text;
+    std::vector<char32_t> points;
+    codepage::Decode(CP_932, text, std::strlen(text), points, U'\uFFFD');
+    std::string out;
+    for (char32_t c : points) {
+        char bytes[4];
+        const std::size_t count = codepage::Encode(CP_ACP, c, bytes);
+        if (count == 0) out += '?';  // the active code page has no such character
+        out.append(bytes, count);
+    }
+    return out;
+}
+
 namespace codepage {
 
 UINT OfCharSet(DWORD charSet) {
@@ -141,6 +174,57 @@ void Decode(UINT codePage, const char* text, std::size_t length, std::vector<cha
     iconv_t cd = Converter(codePage);
     if (cd != iconv_t(-1)) return DecodeWith(cd, text, length, out, bad);
     for (std::size_t i = 0; i < length; ++i) out.push_back(bytes[i] < 0x80 ? char32_t(bytes[i]) : bad);
+}
+
+std::size_t Encode(UINT codePage, char32_t c, char out[4]) {
+    if (codePage == CP_ACP) codePage = S().active;
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    switch (codePage) {
+        case CP_UTF8: {
+            std::string bytes;
+            AppendUtf8(bytes, c);
+            std::memcpy(out, bytes.data(), bytes.size());
+            return bytes.size();
+        }
+        case CP_SYMBOL:
+            if (c > 0xFF) return 0;
+            out[0] = char(c);
+            return 1;
+        case CP_1252:
+            if (c >= 0xA0 && c <= 0xFF) {
+                out[0] = char(c);
+                return 1;
+            }
+            for (int i = 0; i < 32; ++i)
+                if (k1252High[i] && char32_t(k1252High[i]) == c) {
+                    out[0] = char(0x80 + i);
+                    return 1;
+                }
+            return 0;
+        default: break;
+    }
+    // The C library's converter the other way, opened once and kept.
+    static auto* encoders = new std::unordered_map<UINT, iconv_t>;
+    auto it = encoders->find(codePage);
+    if (it == encoders->end()) {
+        char name[16];
+        std::snprintf(name, sizeof name, codePage == 10000 ? "MACINTOSH" : "CP%u", codePage);
+        iconv_t cd = iconv_open(name, "UTF-32LE");
+        if (cd == iconv_t(-1) && codePage == CP_932) cd = iconv_open("SHIFT_JIS", "UTF-32LE");
+        it = encoders->emplace(codePage, cd).first;
+    }
+    iconv_t cd = it->second;
+    if (cd == iconv_t(-1)) return 0;
+    const unsigned char in[4] = {BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(c >> 24)};
+    char* inPtr = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+    std::size_t inLeft = 4, outLeft = 4;
+    char* outPtr = out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == std::size_t(-1)) return 0;
+    return 4 - outLeft;
 }
 
 std::string ToUtf8(const char* text, std::ptrdiff_t length) {

@@ -35,6 +35,16 @@ constexpr UINT CP_UTF8 = 65001;
 BOOL SetActiveCodePage(UINT codePage);
 // The active code page in force: 932 unless the program chose another.
 UINT GetACP();
+// The character after the one at `text` in the active code page (a double-byte
+// character of code page 932, a whole UTF-8 sequence); `text` itself at the
+// terminating NUL.
+LPSTR CharNextA(LPCSTR text);
+
+// Not a call of the platform: text written in code page 932, as the
+// framework's own texts are, in the active code page, for the `...A` calls to
+// read as written. The same bytes under code page 932; UTF-8 under CP_UTF8;
+// under Windows-1252, which has no Japanese, a character it lacks is '?'.
+std::string Cp932ToActiveCodePage(const char* text);
 
 // ---- for the stand-in's own calls: every bytes-to-characters decision ----
 namespace codepage {
@@ -62,6 +72,10 @@ void Decode(UINT codePage, const char* text, std::size_t length, std::vector<cha
 // U+10FFFF) becomes one `bad`, and decoding goes on after it.
 template <class Out>
 void DecodeUtf8(const char* text, std::size_t length, Out& out, char32_t bad);
+
+// Code point `c` in `codePage` (CP_ACP: the active one) as its bytes, written
+// to `out`: their count (1..4), or 0 where the code page has no such character.
+std::size_t Encode(UINT codePage, char32_t c, char out[4]);
 
 // Text in the active code page (length < 0: up to the NUL; a null text is
 // empty) as UTF-8, for the host. Bad sequences become U+FFFD.

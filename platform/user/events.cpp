@@ -2,6 +2,10 @@
 // host's translation, emptied by the window manager.
 #include "platform/user/events.h"
 
+#include <cstring>
+#include <vector>
+
+#include "platform/kernel/codepage.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 
@@ -12,6 +16,7 @@ struct State {
     Message ring[kCapacity];
     std::size_t head = 0, count = 0, dropped = 0;
     POINT pointer = {0, 0};  // the last place given, in screen coordinates
+    bool hostGivesText = false;
 };
 
 State& S() {
@@ -30,12 +35,12 @@ void Queue(const Message& m) {
 }
 
 void Queue(UINT message, WPARAM wParam, LPARAM lParam, bool sent) {
-    Queue(Message{message, wParam, lParam, sent, false, {0, 0}, false});
+    Queue(Message{message, wParam, lParam, sent, false, {0, 0}, false, false});
 }
 
 void AtPointer(UINT message, WPARAM wParam, POINT screen) {
     S().pointer = screen;
-    Queue(Message{message, wParam, MAKELPARAM(screen.x, screen.y), false, true, screen, false});
+    Queue(Message{message, wParam, MAKELPARAM(screen.x, screen.y), false, true, screen, false, false});
 }
 
 void SetCursorFor(UINT mouseMessage) { Queue(WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, int(mouseMessage)), true); }
@@ -84,12 +89,29 @@ void Wheel(int notches, WPARAM keys) {
     if (notches == 0) return;
     const POINT p = S().pointer;
     Queue(Message{WM_MOUSEWHEEL, MAKEWPARAM(int(keys), notches * WHEEL_DELTA), MAKELPARAM(p.x, p.y), false, true, p,
-                  false});
+                  false, false});
 }
 
 void Close() { Queue(WM_CLOSE, 0, 0, false); }
 
-void WindowMoved() { Queue(Message{WM_MOVE, 0, 0, true, false, {0, 0}, true}); }
+void WindowMoved() { Queue(Message{WM_MOVE, 0, 0, true, false, {0, 0}, true, false}); }
+
+void Text(const char* utf8, bool altHeld) {
+    if (!utf8) return;
+    std::vector<char32_t> points;
+    codepage::DecodeUtf8(utf8, std::strlen(utf8), points, U'?');
+    for (char32_t c : points) {
+        char bytes[4];
+        std::size_t count = codepage::Encode(CP_ACP, c, bytes);
+        if (count == 0) bytes[0] = '?', count = 1;
+        for (std::size_t i = 0; i < count; ++i)
+            Queue(
+                Message{altHeld ? WM_SYSCHAR : WM_CHAR, WPARAM(BYTE(bytes[i])), 1, false, false, {0, 0}, false, true});
+    }
+}
+
+void SetHostGivesText(bool gives) { S().hostGivesText = gives; }
+bool HostGivesText() { return S().hostGivesText; }
 
 void PointerEntered() { SetCursorFor(WM_MOUSEMOVE); }
 
@@ -111,6 +133,7 @@ void Reset() {
     State& s = S();
     s.head = s.count = s.dropped = 0;
     s.pointer = {0, 0};
+    s.hostGivesText = false;
 }
 
 }  // namespace events

@@ -12,6 +12,11 @@
 //     A press of a button and every move are preceded by a sent WM_SETCURSOR
 //     (HTCLIENT and the mouse message in lParam). The wheel comes at the
 //     pointer's last place, WHEEL_DELTA a notch, positive away from the user.
+//   - Typed text (what the keyboard layout and input method make of the keys)
+//     comes as characters in the active code page, a byte a message: the
+//     window manager gives a key's characters to TranslateMessage for that
+//     key, and posts characters typed without a key (an input method's) as
+//     they come.
 //   - The close button is WM_CLOSE; a move of the window is a sent WM_MOVE; the
 //     pointer entering the window a sent WM_SETCURSOR.
 //
@@ -41,6 +46,7 @@ struct Message {
     bool pointer;
     POINT screen;
     bool origin;  // WM_MOVE: the window manager writes the client area's origin into lParam
+    bool text;    // WM_CHAR / WM_SYSCHAR: one byte of typed text
 };
 
 // ---- what hosts call ----
@@ -53,6 +59,14 @@ enum class Button { Left, Right, Middle };
 void Press(Button button, bool down, POINT screen, WPARAM keys);
 void Move(POINT screen, WPARAM keys);
 void Wheel(int notches, WPARAM keys);
+// Characters typed, as UTF-8: each in the active code page (a character it
+// lacks becomes '?'), one WM_CHAR a byte; WM_SYSCHAR while Alt is held without
+// Ctrl (AltGr's characters are WM_CHAR: `altHeld` is false for them).
+void Text(const char* utf8, bool altHeld);
+// A host that gives typed text says so; TranslateMessage then makes a key's
+// characters from the host's text, not from its own US layout.
+void SetHostGivesText(bool gives);
+bool HostGivesText();
 void Close();
 void WindowMoved();
 void PointerEntered();
@@ -64,7 +78,8 @@ void Post(UINT message, WPARAM wParam, LPARAM lParam, bool sent);
 bool Take(Message* message);
 std::size_t Pending();
 std::size_t Dropped();
-// Forgets every pending event, the pointer's place and the count of drops.
+// Forgets every pending event, the pointer's place, the count of drops and
+// whether the host gives text.
 void Reset();
 
 }  // namespace events

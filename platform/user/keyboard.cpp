@@ -1,4 +1,9 @@
-// Characters from keys: TranslateMessage on a US keyboard layout.
+// Characters from keys: TranslateMessage. Where the host gives typed text, a
+// key's characters are those the host typed with it (its keyboard layout and
+// input method); keys typed with none give only the control characters that
+// text input never carries (Return, Backspace, Tab, Escape, Ctrl with a key)
+// and, with Alt, their US-layout character as WM_SYSCHAR. Elsewhere (the null
+// host, a key message the program posted itself) the US layout decides.
 #include "platform/seams.h"
 #include "platform/user/input.h"
 #include "platform/user/window_manager.h"
@@ -63,7 +68,18 @@ BOOL TranslateMessage(const MSG* msg) {
     const bool alt = m == WM_SYSKEYDOWN;
     // Ctrl with Alt is AltGr: no control characters then.
     const bool ctrl = !alt && (down(VK_CONTROL) || down(VK_LCONTROL) || down(VK_RCONTROL));
-    const int c = KeyChar(msg->wParam, shift, ctrl, (GetKeyState(int(VK_CAPITAL)) & 1) != 0);
+    int c = KeyChar(msg->wParam, shift, ctrl, (GetKeyState(int(VK_CAPITAL)) & 1) != 0);
+    State& s = W();
+    if (s.retrievedKeyText && msg->hwnd == s.retrievedKey.hwnd && m == s.retrievedKey.message &&
+        msg->wParam == s.retrievedKey.wParam && msg->lParam == s.retrievedKey.lParam) {
+        const KeyText& t = s.keyTexts[s.retrievedKeyText - 1];
+        if (t.count > 0) {
+            // Retrieved next, in order, before any message queued behind the key.
+            for (int i = t.count; i-- > 0;) Post(msg->hwnd, t.message, WPARAM(t.bytes[i]), msg->lParam, true);
+            return TRUE;
+        }
+        if (!alt && c >= 0x20 && c != 0x7F) c = 0;  // a printing character comes as text, or not at all
+    }
     if (c == 0 || (alt && msg->wParam == VK_F10)) return TRUE;
     // Retrieved next, before any message that was queued behind the key.
     Post(msg->hwnd, alt ? WM_SYSCHAR : WM_CHAR, WPARAM(c), msg->lParam, true);

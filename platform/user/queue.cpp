@@ -5,6 +5,7 @@
 
 #include "platform/host/host.h"
 #include "platform/seams.h"
+#include "platform/sound/device.h"
 #include "platform/user/events.h"
 #include "platform/user/input.h"
 #include "platform/user/window_manager.h"
@@ -20,17 +21,35 @@ void PollHost() {
     State& s = W();
     if (s.polling) return;  // a procedure called from here may peek again
     s.polling = true;
+    sound::Pump();  // the sound calls' notifications are posted here
     host::Current().Pump();
     events::Message e;
     while (events::Take(&e)) {
         Window* w = s.window;
         if (!w || w->destroying) continue;
+        if (e.text) {
+            // A key's characters wait for TranslateMessage of that key; those
+            // typed without a key (an input method's) are posted as they come.
+            if (s.openKeyText) {
+                KeyText& t = s.keyTexts[s.openKeyText - 1];
+                if (t.count < int(sizeof t.bytes)) t.bytes[t.count++] = BYTE(e.wParam);
+                t.message = e.message;
+            } else {
+                Post(w, e.message, e.wParam, e.lParam);
+            }
+            continue;
+        }
+        s.openKeyText = 0;
         if (e.origin) {
             const POINT p = OriginOf(*w);
             e.lParam = MAKELPARAM(p.x, p.y);
         }
-        // A moved window is painted with its background before it hears of it.
-        if (e.sent && e.message == WM_MOVE) EraseBackground(*w);
+        // A moved window takes its picture along and is painted with its
+        // background before it hears of it.
+        if (e.sent && e.message == WM_MOVE) {
+            CarryPicture(*w);
+            EraseBackground(*w);
+        }
         if (e.pointer) {
             // Made by the input path at a screen place: the window hears of it
             // in client coordinates (the wheel in screen coordinates).
@@ -46,6 +65,8 @@ void PollHost() {
         input::NoteTaken(e.message, e.wParam, e.lParam);
         if (e.sent)
             Send(w, e.message, e.wParam, e.lParam);
+        else if (events::HostGivesText() && (e.message == WM_KEYDOWN || e.message == WM_SYSKEYDOWN))
+            PostKeyWithText(w, e.message, e.wParam, e.lParam);
         else
             Post(w, e.message, e.wParam, e.lParam);
     }
@@ -74,8 +95,13 @@ bool Find(HWND h, UINT first, UINT last, size_t* index) {
 }
 
 MSG Take(size_t i) {
-    MSG m = W().queue.At(i);
-    W().queue.Remove(i);
+    State& s = W();
+    MSG m = s.queue.At(i);
+    if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+        s.retrievedKeyText = s.queue.TextAt(i);
+        s.retrievedKey = m;
+    }
+    s.queue.Remove(i);
     input::NoteRetrieved(m.message, m.wParam, m.lParam);  // GetKeyState follows what is retrieved
     return m;
 }

@@ -56,6 +56,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     s.window = w;
     codepage::FreezeChoice();
     const RECT r = host::Current().WindowRect();
+    w->placed = r;
     CREATESTRUCTA cs{param, instance, menu,        parent,     height,          width,
                      r.top, r.left,   LONG(style), windowName, c->name.c_str(), exStyle};
     if (!Send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||

@@ -24,6 +24,12 @@ void EraseBackground(const Window& w) {
         desktop::Erase(host::Current().WindowRect(), c->wc.hbrBackground);
 }
 
+void CarryPicture(Window& w) {
+    const RECT now = host::Current().WindowRect();
+    desktop::Move(w.placed, now);
+    w.placed = now;
+}
+
 POINT OriginOf(const Window& w) {
     RECT r = host::Current().WindowRect();
     const int inset = (w.style & WS_BORDER) ? kBorder : 0;
@@ -65,6 +71,15 @@ ClassEntry* FindClass(const char* name) {
 bool Post(HWND h, UINT message, WPARAM wParam, LPARAM lParam, bool front) {
     MSG m{h, message, wParam, lParam, 0, {0, 0}};  // message times are not kept
     return front ? W().queue.PushFront(m) : W().queue.PushBack(m);
+}
+
+bool PostKeyWithText(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+    State& s = W();
+    s.nextKeyText = std::uint16_t(s.nextKeyText % kKeyTexts + 1);
+    s.keyTexts[s.nextKeyText - 1] = {WM_CHAR, {}, 0};
+    s.openKeyText = s.nextKeyText;
+    MSG m{h, message, wParam, lParam, 0, {0, 0}};
+    return s.queue.PushBack(m, s.nextKeyText);
 }
 
 }  // namespace wm

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The programs under a real window manager (openbox on Xvfb, as on a desktop):
 # the manager places and decorates the window after it opens, and moves it on
-# request. A moved or shown window shows black (its class's background)
-# wherever the program has not drawn, never a ghost of an earlier picture; the
+# request. A moved or shown window shows black (its class's background, or,
+# for a class without one, its own picture taken along) wherever the program
+# has not drawn, never a ghost of an earlier picture; the
 # full-screen demo covers the screen; the close button (wmctrl -c, the
 # manager's close request) ends each program with status 1.
 #
@@ -95,6 +96,19 @@ if start "$check" --windowed; then
   check_window "moved again"
   wmctrl -i -c "$win"
   expect_exit "the close button (windowed)"
+fi
+
+# ---- a program that fades in at start, its window in a class of its own (no
+# background brush, as a program registers its own): the manager frames the
+# window, moving it, while the first picture fades in; the picture goes along
+# with the window, and no slice of it stays in the strip above ----
+if start "$check" --windowed --own-class --fade-in; then
+  check_window "faded in (own class)"
+  wmctrl -i -r "$win" -e 0,150,100,-1,-1
+  sleep 1
+  check_window "faded in (own class), moved"
+  wmctrl -i -c "$win"
+  expect_exit "the close button (own class)"
 fi
 
 # ---- the showcase windowed: its scene, and no ghost after a move ----

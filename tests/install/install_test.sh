@@ -32,7 +32,8 @@ diff -u "$src/examples/first_program/first_program.cpp" "$tmp/first/first_progra
 cmake -S "$tmp/first" -B "$tmp/first/build" -DCMAKE_PREFIX_PATH="$tmp/prefix" >/dev/null
 cmake --build "$tmp/first/build" >/dev/null
 # The pictures come from the package (the README's CMakeLists.txt copies them).
-[ -f "$tmp/first/build/palette.bmp" ] && [ -f "$tmp/first/build/tiles.bmp" ] ||
+[ -f "$tmp/first/build/palette.bmp" ] && [ -f "$tmp/first/build/tiles.bmp" ] &&
+  [ -f "$tmp/first/build/blip.wav" ] ||
   { echo "install test: the package's pictures were not copied beside first-program"; exit 1; }
 status=0
 (cd "$tmp/first/build" && SDL_VIDEODRIVER=dummy timeout 3 ./first-program >out.log 2>&1) || status=$?

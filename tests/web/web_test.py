@@ -196,6 +196,28 @@ def demo(driver, url, tool, work, how, end, args):
     check("ended" in (text or ""), f"{how}: the page shows '{text}'")
 
 
+def window_at(driver, url):
+    """A window opened at (100, 50) on the page's desktop: the canvas shows that
+    window whole (326 x 264, the picture's white edge 3 across and 21 down), not
+    a part cut from it again by the window's place."""
+    driver.go(url + "?--windowed&--at&100,50")
+    probe = """const c = Module.canvas, ctx = c.getContext('2d');
+        if (!c.width || !c.height) return null;
+        const at = (x, y) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3)).join(',');
+        return {size: c.width + 'x' + c.height, corner: at(3, 21), far: at(322, 260), outside: at(2, 20)};"""
+
+    def shown():
+        seen = driver.js(probe)
+        return seen if seen and seen["corner"] == "255,255,255" else None
+    seen = wait_for(shown, 20) or driver.js(probe)
+    check(seen is not None and seen["size"] == "326x264", f"window at (100, 50): the canvas is the window, 326 x 264 ({seen})")
+    check(seen is not None and seen["corner"] == "255,255,255" and seen["far"] == "255,255,255" and
+          seen["outside"] == "0,0,0", f"window at (100, 50): the picture's white edge at (3, 21) and (322, 260) ({seen})")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "1", f"window at (100, 50): Escape ends it with status 1 (status {status})")
+
+
 RIGHT, LEFT, SPACE, RETURN = "\ue014", "\ue012", " ", "\ue006"
 
 
@@ -299,6 +321,7 @@ def main():
         demo(driver, url, tool, work, "escape", lambda: driver.key(ESCAPE), args)
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
+        window_at(driver, f"http://127.0.0.1:{port}/window-check/index.html")
         if "--demo-only" not in args_list:
             showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:

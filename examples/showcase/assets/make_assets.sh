@@ -80,3 +80,6 @@ convert -size 320x240 gradient:"rgb(20,60,160)-rgb(140,210,255)" \
   -fill "rgb(150,40,40)" -draw "polygon 190,172 216,150 242,172" \
   -fill "rgb(255,230,120)" -draw "rectangle 204,180 212,188" \
   -dither FloydSteinberg -remap "$tmp/palette.ppm" -type TrueColor BMP3:picture.bmp
+
+# ---- blip.wav: the first program's sound on Space (sox) ----
+sox -n -r 22050 -c 1 -b 16 blip.wav synth 0.15 sine 660-1320 fade 0.004 0.15 0.06 vol 0.5

@@ -1,5 +1,6 @@
 #include "platform/host/null/null_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -89,6 +90,33 @@ void NullHost::MessageBox(const char* textUtf8, const char* captionUtf8) {
     boxes.push_back(line);
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+}
+
+bool NullHost::OpenAudio(AudioPull pull) {
+    if (!hasAudio) return false;
+    if (audioOpen) return true;
+    audioOpen = true;
+    ++audioOpens;
+    pull_ = pull;
+    audioStart = Now();
+    audioFrames = 0;
+    return true;
+}
+
+void NullHost::AudioTick() {
+    if (!audioOpen || !pull_) return;
+    const std::uint64_t due = std::uint64_t(DWORD(Now() - audioStart)) * 48;
+    // A clock set far ahead (a test of the clock's wrap) skips what is beyond
+    // ten minutes instead of rendering it.
+    constexpr std::uint64_t kMost = 10 * 60 * 48000;
+    if (due > audioFrames + kMost) audioFrames = due - kMost;
+    std::int16_t block[2 * 512];
+    while (audioFrames < due) {
+        const int n = int(std::min<std::uint64_t>(512, due - audioFrames));
+        pull_(block, n);
+        if (keepAudio) audio.insert(audio.end(), block, block + 2 * n);
+        audioFrames += std::uint64_t(n);
+    }
 }
 
 }  // namespace host

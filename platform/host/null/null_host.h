@@ -53,6 +53,13 @@ public:
     // stand-in's clock (timeGetTime, which tests can fake).
     Capture* GetCapture() override { return &capture; }
 
+    // Sound: the device plays on the stand-in's clock (timeGetTime, fake or
+    // real): each AudioTick renders the frames due since the device opened
+    // (48 a millisecond; at most ten minutes' worth at a time, the rest
+    // skipped). With keepAudio every frame rendered is kept in audio.
+    bool OpenAudio(AudioPull pull) override;
+    void AudioTick() override;
+
     // Controllers are scripted: plugged in, set and pulled out by the test,
     // straight into platform/joystick/pads.h. Motor speeds are kept in order.
     void Rumble(int id, WORD low, WORD high) override { rumbles.push_back({id, low, high}); }
@@ -100,6 +107,17 @@ public:
     bool keepShown = false;
     std::vector<Shown> shown;
     Capture capture;
+    // ---- sound ----
+    bool hasAudio = true;  // false: no device
+    bool audioOpen = false;
+    int audioOpens = 0;  // devices opened
+    bool keepAudio = false;
+    std::vector<std::int16_t> audio;  // interleaved stereo, with keepAudio
+    std::uint64_t audioFrames = 0;    // rendered by AudioTick
+    DWORD audioStart = 0;             // clock reading when the device opened
+
+private:
+    AudioPull pull_ = nullptr;
 };
 
 // The null host in use, or null when another host is in use.

@@ -33,6 +33,12 @@ void TranslateEvent(const SDL_Event& e, SdlWindowEvents& window) {
             events::Key(vk, e.type == SDL_KEYDOWN, e.key.repeat != 0, extended, altHeld);
             return;
         }
+        case SDL_TEXTINPUT: {
+            // Left Alt without Ctrl makes system characters; AltGr's are plain.
+            const SDL_Keymod mod = SDL_GetModState();
+            events::Text(e.text.text, (mod & KMOD_LALT) != 0 && (mod & KMOD_CTRL) == 0);
+            return;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             events::Button button;

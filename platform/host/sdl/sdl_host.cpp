@@ -13,9 +13,11 @@
 #include "platform/capture/capture.h"
 #include "platform/host/convert.h"
 #include "platform/host/sdl/pacing.h"
+#include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_events.h"
 #include "platform/host/sdl/sdl_pads.h"
 #include "platform/host/sdl/window_surface.h"
+#include "platform/user/events.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -184,7 +186,7 @@ public:
         // straight into the window's memory (window_surface.h).
         if (!renderer_ && direct_.Open(window_)) {
             pacer_.UseTimer();
-            SDL_StopTextInput();  // characters come from the keys
+            StartText();
             Clear();
             return true;
         }
@@ -199,7 +201,7 @@ public:
             pacer_.TryVsync();
         else
             pacer_.UseTimer();
-        SDL_StopTextInput();  // characters come from the keys
+        StartText();
         Clear();
         return true;
     }
@@ -215,6 +217,7 @@ public:
     }
 
     void CloseWindow() override {
+        if (window_) events::SetHostGivesText(false);
         direct_.Close();
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -271,6 +274,8 @@ public:
 
     Capture* GetCapture() override { return &capture_; }
 
+    bool OpenAudio(AudioPull pull) override { return audio_.Open(pull); }
+
     // ---- controllers (sdl_pads.h) ----
     void PollControllers() override { pads_.Poll(); }
     void Rumble(int id, WORD low, WORD high) override { pads_.Rumble(id, low, high); }
@@ -296,6 +301,7 @@ public:
 
     // Releases every SDL object and SDL itself; safe to call again.
     void Shutdown() {
+        audio_.Close();
         CloseWindow();
         pads_.Stop();
         if (videoUp_) {
@@ -369,6 +375,13 @@ private:
         const char* text = reinterpret_cast<const char*>(name);
         return std::strstr(text, "llvmpipe") || std::strstr(text, "softpipe") || std::strstr(text, "Software") ||
                std::strstr(text, "swrast");
+    }
+
+    // Typed text comes from SDL's text input: the user's keyboard layout and
+    // input method.
+    void StartText() {
+        SDL_StartTextInput();
+        events::SetHostGivesText(true);
     }
 
     bool EnsureWindow() { return window_ || OpenWindow("", CW_USEDEFAULT, CW_USEDEFAULT, 640, 480); }
@@ -456,6 +469,7 @@ private:
     }
 
     bool videoUp_ = false, videoFailed_ = false;
+    SdlAudio audio_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

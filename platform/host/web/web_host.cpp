@@ -116,6 +116,7 @@ public:
         emscripten_set_mousemove_callback(kCanvas, this, true, OnMouse);
         emscripten_set_wheel_callback(kCanvas, this, true, OnWheel);
         qz_web_no_menu();
+        events::SetHostGivesText(true);
     }
 
     const char* Name() const override { return "web"; }
@@ -134,22 +135,17 @@ public:
     }
     void RestoreDisplayMode() override { modeWidth_ = modeHeight_ = 0; }
 
+    // Windowed, the frame is already the window's part of the desktop
+    // (WindowPart): it is shown whole, as full screen.
     void ShowFrame(const Frame& frame, bool flip) override {
-        int x0 = 0, y0 = 0, w = frame.width, h = frame.height;
-        if (!modeWidth_ && windowOpen_) {  // windowed: the window's part of the primary
-            x0 = std::clamp(windowX_, 0, frame.width);
-            y0 = std::clamp(windowY_, 0, frame.height);
-            w = std::min(width_, frame.width - x0);
-            h = std::min(height_, frame.height - y0);
-        }
+        const int w = frame.width, h = frame.height;
         if (w > 0 && h > 0) {
             // RGBA bytes are an ARGB word with red and blue exchanged.
             PALETTEENTRY swapped[256];
             for (int i = 0; i < 256; ++i)
                 swapped[i] = {frame.palette[i].peBlue, frame.palette[i].peGreen, frame.palette[i].peRed, 0};
             rgba_.resize(size_t(w) * size_t(h));
-            ToArgb(rgba_.data(), std::ptrdiff_t(w) * 4, frame.pixels + std::ptrdiff_t(y0) * frame.pitch + x0,
-                   frame.pitch, w, h, swapped);
+            ToArgb(rgba_.data(), std::ptrdiff_t(w) * 4, frame.pixels, frame.pitch, w, h, swapped);
             qz_web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), w, h);
         }
         if (flip) qz_web_next_frame();
@@ -195,8 +191,20 @@ private:
         if (!WebVirtualKey(e->keyCode, e->code, &vk, &extended)) return false;
         const bool altHeld = e->altKey && !e->ctrlKey;  // Ctrl+Alt is AltGr
         events::Key(vk, type != EMSCRIPTEN_EVENT_KEYUP, e->repeat, extended, altHeld);
+        // The character the page's keyboard layout gives (a name such as
+        // "Enter" is no character): typed text.
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN && IsOneCharacter(e->key)) events::Text(e->key, altHeld);
         qz_web_wake();
         return true;  // the page does nothing of its own with the program's keys
+    }
+
+    static bool IsOneCharacter(const char* key) {
+        const auto* k = reinterpret_cast<const unsigned char*>(key);
+        if (!k[0]) return false;
+        const int length = k[0] < 0x80 ? 1 : k[0] >= 0xF0 ? 4 : k[0] >= 0xE0 ? 3 : 2;
+        for (int i = 1; i < length; ++i)
+            if (!k[i]) return false;
+        return k[length] == 0;
     }
 
     // The canvas pixel under the pointer: full screen the picture's pixel;
