@@ -3,6 +3,8 @@
 
 #include "platform/ddraw/ddraw.h"
 #include "platform/gdi/gdi.h"
+#include "platform/joystick/joystickapi.h"
+#include "platform/joystick/xinput.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/timer.h"
 #include "platform/sound/dsound.h"

@@ -62,4 +62,33 @@ TEST_F(ShowcaseScenes, ReservedEntriesAreNeverTheNearestColour) {
     }
 }
 
+// The input scene shows what the controller calls read: a held button lit,
+// a stick's dot where the stick is, a slot without a pad empty.
+TEST_F(ShowcaseScenes, TheInputSceneShowsThePads) {
+    constexpr int kInput = 10;
+    pads::Device d;
+    std::snprintf(d.name, sizeof d.name, "Pad");
+    d.standard = d.triggers = d.rightStick = true;
+    d.buttons = 0xF3FF;
+    const int id = Host().PlugPad(d);
+    pads::State s;
+    s.pad.wButtons = XINPUT_GAMEPAD_B;
+    s.pad.sThumbLX = 32767;  // the left stick right, at rest vertically
+    Host().SetPad(id, s);
+    BuildBase(kInput);
+    DrawFrame(kInput, 1);
+    const int x = kPadX, y = kPadY;
+    const int lit = Cube(0, 5, 1);
+    auto button = [&](int i, int slotX) {
+        return Pixel(kBackBuffer, slotX + kButtonX + (i % 5) * kButtonStep + kButtonBox - 3,
+                     y + kButtonY + (i / 5) * kButtonStep + kButtonBox - 3);
+    };
+    EXPECT_EQ(button(1, x), lit) << "B held";
+    EXPECT_NE(button(0, x), lit) << "A not held";
+    EXPECT_NE(button(1, x + kPadStep), lit) << "slot 1 is empty";
+    // The dot of the left stick: at the right edge of its box, halfway down.
+    EXPECT_EQ(Pixel(kBackBuffer, x + kStickX + kStickBox - 5, y + kStickY + kStickBox / 2), kGold);
+    EXPECT_NE(Pixel(kBackBuffer, x + kStickX + kStickBox / 2, y + kStickY + kStickBox / 2), kGold);
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // A first program on qz: UTF-8 text, the keyboard, a sprite that follows the
 // mouse, a palette fade, a sound, 60 frames a second with rests between them.
 // Run it where palette.bmp, tiles.bmp and blip.wav lie; --windowed runs it in
-// a window. Arrows move the box, Space sounds a blip and fades out and in,
-// Escape ends it.
+// a window. Arrows, or a game pad's left stick or cross, move the box; Space
+// sounds a blip and fades out and in, Escape ends it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -60,10 +60,14 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     QueryPerformanceCounter(&next);
     for (;;) {
         if (!PumpMessages()) Quit();  // the window's messages: Escape, closing it
-        if (GetAsyncKeyState(VK_LEFT) < 0) boxX -= 4;
-        if (GetAsyncKeyState(VK_RIGHT) < 0) boxX += 4;
-        if (GetAsyncKeyState(VK_UP) < 0) boxY -= 4;
-        if (GetAsyncKeyState(VK_DOWN) < 0) boxY += 4;
+        XINPUT_STATE pad{};
+        XInputGetState(0, &pad);  // the first game pad, if one is plugged in; at rest otherwise
+        const XINPUT_GAMEPAD& g = pad.Gamepad;
+        const int dead = XINPUT_GAMEPAD_LEFT_THUMB_DEADZONE;  // a stick at rest is seldom at 0
+        if (GetAsyncKeyState(VK_LEFT) < 0 || g.sThumbLX < -dead || (g.wButtons & XINPUT_GAMEPAD_DPAD_LEFT)) boxX -= 4;
+        if (GetAsyncKeyState(VK_RIGHT) < 0 || g.sThumbLX > dead || (g.wButtons & XINPUT_GAMEPAD_DPAD_RIGHT)) boxX += 4;
+        if (GetAsyncKeyState(VK_UP) < 0 || g.sThumbLY > dead || (g.wButtons & XINPUT_GAMEPAD_DPAD_UP)) boxY -= 4;
+        if (GetAsyncKeyState(VK_DOWN) < 0 || g.sThumbLY < -dead || (g.wButtons & XINPUT_GAMEPAD_DPAD_DOWN)) boxY += 4;
         boxX = std::clamp(boxX, 0, 616), boxY = std::clamp(boxY, 0, 432);
         if (GetAsyncKeyState(VK_SPACE) & 1) {  // pressed since the last frame
             // A blip (FALSE, and silence, where there is no sound device).

@@ -5,7 +5,7 @@
 namespace showcase {
 
 constexpr int kWidth = 640, kHeight = 480;
-constexpr int kSceneCount = 10;
+constexpr int kSceneCount = 11;
 
 // ---- the palette (assets/palette.bmp) ----
 // 0..9 black (0 is the colour key), 10..25 greys 15..240, 26..241 a 6x6x6
@@ -75,5 +75,15 @@ constexpr Rgb kTileTopRgb = CubeRgb(5, 5, 1), kTileBottomRgb = CubeRgb(5, 3, 0);
 // ---- scenes 7..10: effects, all on the picture or the emblem ----
 constexpr int kEffectX = 160, kEffectY = 120;  // a 320 x 240 block
 constexpr int kEmblemSize = 128;
+
+// ---- scene 11: game controllers ----
+// Four panels, one per XInput slot, and the joystick calls' lines below them.
+constexpr int kPadSlots = 4;
+constexpr int kPadX = 16, kPadY = 84, kPadW = 146, kPadH = 200, kPadStep = 154;
+constexpr int kStickX = 8, kStickY = 48, kStickBox = 48, kStickStep = 56;  // inside a panel
+constexpr int kTriggerX = 116, kTriggerH = 48;
+constexpr int kButtonX = 8, kButtonY = 108, kButtonBox = 24, kButtonStep = 27;
+constexpr int kCrossX = 73, kCrossY = 180;
+constexpr int kJoyY = 314;
 
 }  // namespace showcase

@@ -1,9 +1,10 @@
-// The ten scenes of the showcase, one group of operations each.
+// The eleven scenes of the showcase, one group of operations each.
 #include "examples/showcase/scenes.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "examples/showcase/layout.h"
 #include "palette/palette.h"
@@ -347,6 +348,101 @@ void MosaicFrame(int t) {
     Status("CELL %d", cell);
 }
 
+// ---- 11. input: game controllers ---------------------------------------------------
+// The four XInput slots, each a panel: the pad's name, both sticks as a dot in
+// a square, the triggers as bars, a box per button (lit while held) and the
+// cross; below, what the joystick calls read of identifiers 0..3.
+constexpr const char* kPadButtonNames[] = {"A", "B", "X", "Y", "LB", "RB", "Bk", "St", "LS", "RS"};
+constexpr WORD kPadButtonBits[] = {XINPUT_GAMEPAD_A,
+                                   XINPUT_GAMEPAD_B,
+                                   XINPUT_GAMEPAD_X,
+                                   XINPUT_GAMEPAD_Y,
+                                   XINPUT_GAMEPAD_LEFT_SHOULDER,
+                                   XINPUT_GAMEPAD_RIGHT_SHOULDER,
+                                   XINPUT_GAMEPAD_BACK,
+                                   XINPUT_GAMEPAD_START,
+                                   XINPUT_GAMEPAD_LEFT_THUMB,
+                                   XINPUT_GAMEPAD_RIGHT_THUMB};
+
+void BuildInputScene() {
+    char line[32];
+    for (int slot = 0; slot < kPadSlots; ++slot) {
+        const int x = kPadX + slot * kPadStep;
+        screen.FillRect(kBase, x, kPadY, kPadW, kPadH, kBandIndex);
+        std::snprintf(line, sizeof line, "XInput slot %d", slot);
+        Label(x + 6, kPadY + 4, line);
+        for (int stick = 0; stick < 2; ++stick)
+            screen.FrameRect(kBase, x + kStickX + stick * kStickStep, kPadY + kStickY, kStickBox, kStickBox,
+                             kUnlitIndex);
+        for (int i = 0; i < 10; ++i) {
+            const int bx = x + kButtonX + (i % 5) * kButtonStep, by = kPadY + kButtonY + (i / 5) * kButtonStep;
+            screen.FrameRect(kBase, bx, by, kButtonBox, kButtonBox, kUnlitIndex);
+        }
+        for (int i = 0; i < 2; ++i)  // the triggers
+            screen.FrameRect(kBase, x + kTriggerX + i * 10 - 1, kPadY + kStickY - 1, 8, kTriggerH + 2, kUnlitIndex);
+    }
+    Label(kPadX, kJoyY - 22, "joyGetPosEx(id, JOY_RETURNALL): X Y Z R U, buttons, point of view");
+}
+
+void InputFrame(int t) {
+    char line[96];
+    for (int slot = 0; slot < kPadSlots; ++slot) {
+        const int x = kPadX + slot * kPadStep, y = kPadY;
+        XINPUT_STATE state;
+        if (XInputGetState(DWORD(slot), &state) != ERROR_SUCCESS) {
+            Text(kBackBuffer, x + 6, y + 24, "empty", 14, CubeRgb(3, 3, 3));
+            continue;
+        }
+        const XINPUT_GAMEPAD& g = state.Gamepad;
+        std::snprintf(line, sizeof line, "packet %u", unsigned(state.dwPacketNumber));
+        Text(kBackBuffer, x + 6, y + 24, line, 14, CubeRgb(5, 5, 3));
+        const SHORT sticks[2][2] = {{g.sThumbLX, g.sThumbLY}, {g.sThumbRX, g.sThumbRY}};
+        for (int stick = 0; stick < 2; ++stick) {
+            const int bx = x + kStickX + stick * kStickStep, by = y + kStickY;
+            const int dx = (sticks[stick][0] + 32768) * (kStickBox - 6) / 65536;
+            const int dy = (32767 - sticks[stick][1]) * (kStickBox - 6) / 65536;  // up is up
+            screen.FillRectIndex(kBackBuffer, bx + 1 + dx, by + 1 + dy, 4, 4, BYTE(kGold));
+        }
+        const BYTE triggers[2] = {g.bLeftTrigger, g.bRightTrigger};
+        for (int i = 0; i < 2; ++i) {
+            const int h = triggers[i] * kTriggerH / 255;
+            screen.FillRect(kBackBuffer, x + kTriggerX + i * 10, y + kStickY + kTriggerH - h, 6, h, Cube(5, 2, 0));
+        }
+        for (int i = 0; i < 10; ++i) {
+            const int bx = x + kButtonX + (i % 5) * kButtonStep, by = y + kButtonY + (i / 5) * kButtonStep;
+            if (g.wButtons & kPadButtonBits[i])
+                screen.FillRect(kBackBuffer, bx + 1, by + 1, kButtonBox - 2, kButtonBox - 2, Cube(0, 5, 1));
+            Text(kBackBuffer, bx + 3, by + 3, kPadButtonNames[i], 11, CubeRgb(5, 5, 5));
+        }
+        // The cross: a dot towards each direction held.
+        const int cx = x + kCrossX, cy = y + kCrossY;
+        screen.FrameRect(kBackBuffer, cx - 12, cy - 12, 24, 24, kUnlitIndex);
+        const int ox =
+            ((g.wButtons & XINPUT_GAMEPAD_DPAD_RIGHT) ? 8 : 0) - ((g.wButtons & XINPUT_GAMEPAD_DPAD_LEFT) ? 8 : 0);
+        const int oy =
+            ((g.wButtons & XINPUT_GAMEPAD_DPAD_DOWN) ? 8 : 0) - ((g.wButtons & XINPUT_GAMEPAD_DPAD_UP) ? 8 : 0);
+        screen.FillRectIndex(kBackBuffer, cx - 2 + ox, cy - 2 + oy, 4, 4, BYTE(kGold));
+    }
+    for (UINT id = 0; id < UINT(kPadSlots); ++id) {
+        JOYINFOEX info{};
+        info.dwSize = sizeof info;
+        info.dwFlags = JOY_RETURNALL;
+        JOYCAPSA caps{};
+        if (joyGetPosEx(id, &info) != JOYERR_NOERROR || joyGetDevCapsA(id, &caps, sizeof caps) != JOYERR_NOERROR) {
+            std::snprintf(line, sizeof line, "%u  -", unsigned(id));
+        } else {
+            std::snprintf(line, sizeof line, "%u  %-20.20s %5u %5u %5u %5u %5u  %03X  %s", unsigned(id), caps.szPname,
+                          unsigned(info.dwXpos), unsigned(info.dwYpos), unsigned(info.dwZpos), unsigned(info.dwRpos),
+                          unsigned(info.dwUpos), unsigned(info.dwButtons),
+                          info.dwPOV == JOY_POVCENTERED ? "centred" : std::to_string(info.dwPOV / 100).c_str());
+        }
+        Text(kBackBuffer, kPadX, kJoyY + int(id) * 18, line, 14, CubeRgb(4, 5, 5), "DejaVu Sans Mono");
+    }
+    // The calls are made every frame: a marker sweeps along under the lines at each poll.
+    screen.FillRectIndex(kBackBuffer, kPadX + (t * 4) % (kWidth - 2 * kPadX - 24), kJoyY + 76, 24, 6, BYTE(kGold));
+    Status("POLL %d", t);
+}
+
 }  // namespace
 
 void BuildBase(int scene) {
@@ -409,6 +505,8 @@ const Scene kScenes[kSceneCount] = {
     {"8  Dither", "DitherCopy(..., level 0..15, flags)", BuildDitherScene, DitherFrame, nullptr},
     {"9  Wave", "WaveBlt(..., phase, frequency, amplitude)", BuildWaveScene, WaveFrame, nullptr},
     {"10  Mosaic", "MosaicCopy(..., cell)", BuildMosaicScene, MosaicFrame, nullptr},
+    {"11  Input: game controllers", "XInputGetState   joyGetPosEx   joyGetDevCapsA", BuildInputScene, InputFrame,
+     nullptr},
 };
 
 }  // namespace showcase

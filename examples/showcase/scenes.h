@@ -35,7 +35,7 @@ extern char palettePath[256], picturePath[256], tilesPath[256];
 // Draws the emblem and the ball onto kArt and loads the picture there.
 void DrawArt();
 
-// Scene `scene` (0..9) onto kBase: the caption band with its caption and note,
+// Scene `scene` (0..10) onto kBase: the caption band with its caption and note,
 // the content background, the bottom band with the scene indicator and the
 // keys, then the scene's still parts.
 void BuildBase(int scene);

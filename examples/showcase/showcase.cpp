@@ -3,7 +3,7 @@
 //
 //   showcase                 full screen
 //   showcase --windowed      in a window
-//   showcase --scene N       starts at scene N (1..10)
+//   showcase --scene N       starts at scene N (1..11)
 //   showcase --assets DIR    reads palette.bmp, picture.bmp and tiles.bmp from DIR
 //
 // Keys: Right, Space or Return the next scene, Left the one before, 1..9 and 0
@@ -89,7 +89,7 @@ void EnterScene(int next) {
 int SceneAsked() {
     if (keyState[VK_RIGHT] || keyState[VK_SPACE] || keyState[VK_RETURN]) return (current + 1) % kSceneCount;
     if (keyState[VK_LEFT]) return (current + kSceneCount - 1) % kSceneCount;
-    for (int k = 0; k < kSceneCount; ++k)
+    for (int k = 0; k < kSceneCount && k < 10; ++k)
         if (keyState['0' + (k + 1) % 10]) return k;
     return -1;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/host/null/null_host.h"
+#include "platform/joystick/pads.h"
 #include "platform/kernel/timer.h"
 
 namespace host {
@@ -32,7 +33,11 @@ Host& Current() {
     return *slot;
 }
 
-void Use(std::unique_ptr<Host> next) { Slot() = std::move(next); }
+// The controllers belonged to the host before.
+void Use(std::unique_ptr<Host> next) {
+    Slot() = std::move(next);
+    pads::Reset();
+}
 
 void Host::Rest(DWORD ms) {
     if (ms == 0) {

@@ -63,6 +63,15 @@ public:
     // can ever arrive (nothing left to wait for).
     virtual bool WaitEvent(int timeoutMs) = 0;
 
+    // ---- controllers ----
+    // Brings the controllers of platform/joystick/pads.h up to date: plugged
+    // in, pulled out, their state now. The joystick and XInput calls ask
+    // before they look.
+    virtual void PollControllers() {}
+    // Sets the motors of controller `id` (its joystick identifier), 0..65535
+    // each, until set again.
+    virtual void Rumble(int id, WORD low, WORD high) {}
+
     // ---- time ----
     // Rests the thread `ms` milliseconds (INFINITE: for ever; 0: yields),
     // taking no input. A sleep of the thread unless a host must hand control

@@ -6,7 +6,7 @@
 //                                     (white with dark text) in the top-left corner
 //   shotcheck changed A.ppm B.ppm     the noise differs between two screenshots
 //   shotcheck showcase SHOT.ppm N [X Y]
-//                                     the showcase shows scene N (1..10) with its
+//                                     the showcase shows scene N (1..11) with its
 //                                     bands, caption, indicator and the scene's own
 //                                     still parts; the 640 x 480 picture fills the
 //                                     screen at the largest whole scale, or lies at
@@ -14,6 +14,9 @@
 //   shotcheck showcase-moved A.ppm B.ppm [X Y]
 //                                     the showcase's content area changed between
 //                                     two screenshots
+//   shotcheck showcase-pad SHOT.ppm [X Y]
+//                                     scene 11 with a pad in slot 0 holding B, its
+//                                     left stick pushed right; slot 1 empty
 //   shotcheck first SHOT.ppm LEFT TOP SCALE CHECK...
 //                                     first-program's 640 x 480 picture at (LEFT,
 //                                     TOP), SCALE screen pixels a pixel; each CHECK:
@@ -355,6 +358,18 @@ void CheckScene(const View& v, int scene) {
             CheckAtLeast(v.Count(0, kScrollY, kWidth, kBounceY + 40, kTileTopRgb), 100, "the moving lines' glyphs");
             break;
         }
+        case 11: {  // game controllers: four slots, empty on the test's X server
+            const int y0 = kContentBottom - 24;
+            CheckAtLeast(v.Count(0, y0, kWidth / 2, y0 + 16, kTileTopRgb), 60, "the status line in tiles");
+            for (int slot = 0; slot < kPadSlots; ++slot) {
+                const int x = kPadX + slot * kPadStep;
+                const std::string name = "slot " + std::to_string(slot);
+                CheckAtLeast(v.Count(x, kPadY, x + kPadW, kPadY + kPadH, kBandRgb), kPadW * kPadH / 2,
+                             name + "'s panel");
+                CheckAtLeast(v.Count(x, kPadY + 20, x + kPadW, kPadY + 44, CubeRgb(3, 3, 3)), 30, name + " is empty");
+            }
+            break;
+        }
         default: {  // the effects: the block (or the emblem) over the background, a status line in tiles
             const int y0 = kContentBottom - 24;
             CheckAtLeast(v.Count(0, y0, kWidth / 2, y0 + 16, kTileTopRgb), 60, "the status line in tiles");
@@ -391,6 +406,28 @@ int Showcase(const Image& shot, int scene, int argc, char** argv) {
     }
     CheckFrame(v, scene);
     CheckScene(v, scene);
+    return failures ? 1 : 0;
+}
+
+// Scene 11 with one pad, in slot 0, holding B with its left stick pushed right.
+int ShowcasePad(const Image& shot, int argc, char** argv) {
+    View v;
+    if (!PlaceShowcase(shot, argc, argv, 3, &v)) return 1;
+    CheckFrame(v, 11);
+    using namespace sc;
+    const Rgb lit = CubeRgb(0, 5, 1);
+    auto button = [&](int i) {
+        const int x = kPadX + kButtonX + (i % 5) * kButtonStep, y = kPadY + kButtonY + (i / 5) * kButtonStep;
+        return v.Count(x, y, x + kButtonBox, y + kButtonBox, lit);
+    };
+    CheckAtLeast(button(1), kButtonBox * kButtonBox / 3, "slot 0: B is lit");
+    Check(button(0) == 0 && button(2) == 0, "slot 0: A and X are not");
+    const int sx = kPadX + kStickX, sy = kPadY + kStickY, half = kStickBox / 2;
+    CheckAtLeast(v.Count(sx + half, sy, sx + kStickBox, sy + kStickBox, kGoldRgb), 16,
+                 "slot 0: the left stick's dot on the right");
+    Check(v.Count(sx, sy, sx + half, sy + kStickBox, kGoldRgb) == 0, "slot 0: nothing on the left of its box");
+    const int x1 = kPadX + kPadStep;
+    CheckAtLeast(v.Count(x1, kPadY + 20, x1 + kPadW, kPadY + 44, CubeRgb(3, 3, 3)), 30, "slot 1 is empty");
     return failures ? 1 : 0;
 }
 
@@ -514,6 +551,10 @@ int main(int argc, char** argv) {
             return std::fprintf(stderr, "shotcheck: cannot read the screenshots\n"), 2;
         return ShowcaseMoved(a, b, argc, argv);
     }
+    if (command == "showcase-pad" && (argc == 3 || argc == 5)) {
+        if (!Read(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
+        return ShowcasePad(a, argc, argv);
+    }
     if (command == "first" && argc >= 6) {
         if (!Read(argv[2], &a)) return std::fprintf(stderr, "shotcheck: cannot read %s\n", argv[2]), 2;
         return FirstProgram(a, argc, argv);
@@ -521,6 +562,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: shotcheck picture SHOT.ppm | shotcheck changed A.ppm B.ppm |\n"
                  "       shotcheck first SHOT.ppm LEFT TOP SCALE CHECK... |\n"
-                 "       shotcheck showcase SHOT.ppm N [X Y] | shotcheck showcase-moved A.ppm B.ppm [X Y]\n");
+                 "       shotcheck showcase SHOT.ppm N [X Y] | shotcheck showcase-moved A.ppm B.ppm [X Y] |\n"
+                 "       shotcheck showcase-pad SHOT.ppm [X Y]\n");
     return 2;
 }

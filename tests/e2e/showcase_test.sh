@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The showcase end to end on a virtual X server (Xvfb, 1024 x 768, no window
 # manager), driven by real key presses: Right, Space and Return step forward
-# through all ten scenes, Right wraps round, Left steps back, a digit jumps,
+# through all eleven scenes, Right wraps round, Left steps back, a digit jumps,
 # Escape ends it with status 1. Each scene is checked from a screenshot
 # (shotcheck showcase: bands, indicator, the scene's own colours and text
 # bands) and from a second one a moment later (its animation moved). Then the
@@ -91,14 +91,14 @@ prog_pid=$!
 xdotool mousemove 512 384
 if await_scene 1 20; then
   check_scene 1
-  keys=(x Right space Return Right Right Right Right Right Right)
-  for n in $(seq 2 10); do
+  keys=(x Right space Return Right Right Right Right Right Right Right)
+  for n in $(seq 2 11); do
     press "${keys[$((n - 1))]}"
     await_scene "$n" || break
     check_scene "$n"
   done
   press Right && await_scene 1 && pass "Right after the last scene wraps to the first"
-  press Left && await_scene 10 && pass "Left steps back"
+  press Left && await_scene 11 && pass "Left steps back"
   press 4 && await_scene 4 && pass "a digit jumps to its scene"
 fi
 press Escape

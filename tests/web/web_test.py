@@ -222,7 +222,8 @@ RIGHT, LEFT, SPACE, RETURN = "\ue014", "\ue012", " ", "\ue006"
 
 
 def showcase(driver, url, tool, work):
-    """Steps through the ten scenes with real key events; each checked as its Xvfb test checks it."""
+    """Steps through the eleven scenes with real key events; each checked as its Xvfb test checks it.
+    Then a scripted gamepad in the page (navigator.getGamepads answered by the test) shows in scene 11."""
     driver.viewport(1024, 768)
     driver.go(url)
 
@@ -244,8 +245,8 @@ def showcase(driver, url, tool, work):
         return shot
     first = scene(1, 20)
     if first:
-        keys = [None, RIGHT, SPACE, RETURN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT]
-        for n in range(1, 11):
+        keys = [None, RIGHT, SPACE, RETURN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT]
+        for n in range(1, 12):
             if n > 1:
                 driver.press(keys[n - 1])
                 shot = scene(n)
@@ -263,12 +264,40 @@ def showcase(driver, url, tool, work):
             driver.press(RIGHT)
             check(bool(scene(1)), "showcase: Right after the last scene wraps to the first")
             driver.press(LEFT)
-            check(bool(scene(10)), "showcase: Left steps back")
+            check(bool(scene(11)), "showcase: Left steps back")
             driver.press("4")
             check(bool(scene(4)), "showcase: a digit jumps to its scene")
+            gamepad(driver, work, tool, scene)
     driver.press(ESCAPE)
     status = wait_for(lambda: ended(driver), 5)
     check(status == "1", f"showcase: Escape ends it with status 1 and the page says so (status {status})")
+
+
+# A standard-mapping pad at the browser's index 0: B (button 1) held, the left
+# stick pushed right; what the page's Gamepad API gives is the test's.
+SCRIPTED_PAD = """
+const buttons = Array.from({length: 17}, (_, i) => ({pressed: i == 1, touched: i == 1, value: i == 1 ? 1 : 0}));
+const pad = {id: 'Scripted pad (STANDARD GAMEPAD Vendor: 045e Product: 028e)', index: 0, connected: true,
+             mapping: 'standard', timestamp: performance.now(), axes: [1, 0, 0, 0], buttons: buttons,
+             vibrationActuator: null};
+Object.defineProperty(navigator, 'getGamepads', {value: () => [pad, null, null, null], configurable: true});
+"""
+
+
+def gamepad(driver, work, tool, scene):
+    """The scripted pad as the controller calls read it: scene 11 shows it in slot 0."""
+    driver.js(SCRIPTED_PAD)
+    driver.press("0")
+    if not scene(10):
+        return
+    driver.press(RIGHT)
+    shot = os.path.join(work, "gamepad.png")
+
+    def shown():
+        driver.screenshot(shot)
+        return shotcheck(tool, work, "showcase-pad", shot)[0]
+    if not check(bool(wait_for(shown, 8)), "showcase scene 11 shows the page's gamepad in XInput slot 0"):
+        print(shotcheck(tool, work, "showcase-pad", shot)[1])
 
 
 def main():

@@ -9,6 +9,7 @@
 
 #include "platform/capture/capture.h"
 #include "platform/host/host.h"
+#include "platform/joystick/pads.h"
 
 namespace host {
 
@@ -59,11 +60,24 @@ public:
     bool OpenAudio(AudioPull pull) override;
     void AudioTick() override;
 
+    // Controllers are scripted: plugged in, set and pulled out by the test,
+    // straight into platform/joystick/pads.h. Motor speeds are kept in order.
+    void Rumble(int id, WORD low, WORD high) override { rumbles.push_back({id, low, high}); }
+
     // ---- what tests set and read ----
     void Script(UINT message, WPARAM wParam, LPARAM lParam, bool sent = false) {
         script.push_back({message, wParam, lParam, sent});
     }
     std::deque<InputEvent> script;
+    // A scripted controller plugged in: its joystick identifier (-1: none free).
+    int PlugPad(const pads::Device& device) { return pads::Plug(device); }
+    void SetPad(int id, const pads::State& state) { pads::Set(id, state); }
+    void UnplugPad(int id) { pads::Unplug(id); }
+    struct Motors {
+        int id;
+        WORD low, high;
+    };
+    std::vector<Motors> rumbles;
     int desktopWidth = 1024, desktopHeight = 768;
     bool refuseDisplayMode = false;
     bool hasDisplay = true;

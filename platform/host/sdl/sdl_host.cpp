@@ -16,6 +16,7 @@
 #include "platform/host/sdl/pacing.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_events.h"
+#include "platform/host/sdl/sdl_pads.h"
 #include "platform/host/sdl/sdl_title.h"
 #include "platform/host/sdl/window_surface.h"
 #include "platform/user/events.h"
@@ -295,6 +296,10 @@ public:
 
     bool OpenAudio(AudioPull pull) override { return audio_.Open(pull); }
 
+    // ---- controllers (sdl_pads.h) ----
+    void PollControllers() override { pads_.Poll(); }
+    void Rumble(int id, WORD low, WORD high) override { pads_.Rumble(id, low, high); }
+
     // ---- for tests ----
     bool Probe(SdlProbe* probe, int x, int y, std::uint32_t* argb) {
         if (direct_.IsOpen()) {
@@ -318,6 +323,7 @@ public:
     void Shutdown() {
         audio_.Close();
         CloseWindow();
+        pads_.Stop();
         if (videoUp_) {
             SDL_ShowCursor(SDL_ENABLE);
             SDL_Quit();
@@ -510,6 +516,7 @@ private:
     int modeWidth_ = 0, modeHeight_ = 0;  // the display mode, full screen
 
     FramePacer pacer_;
+    SdlPads pads_;
 
     Capture capture_{NowNs};
 };

@@ -22,6 +22,8 @@
 //     window moves as a sent WM_MOVE.
 //   - Print Screen saves the picture shown, Shift+Print Screen starts or stops
 //     a recording (platform/capture/capture.h); the key still reaches the program.
+//   - Game controllers through SDL's game controller and joystick APIs,
+//     started at the program's first controller call (sdl_pads.h).
 //   - Message boxes are SDL message boxes; where none can be shown (no window
 //     system, or SDL's dummy or offscreen driver) the text goes to standard
 //     error as "caption: text".

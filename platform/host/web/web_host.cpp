@@ -10,6 +10,7 @@
 
 #include "platform/host/convert.h"
 #include "platform/host/web/web_keys.h"
+#include "platform/host/web/web_pads.h"
 #include "platform/kernel/timer.h"
 #include "platform/user/events.h"
 #include "platform/user/user.h"
@@ -179,6 +180,10 @@ public:
         qz_web_message_box(textUtf8, captionUtf8);
     }
 
+    // The browser's gamepads (web_pads.h).
+    void PollControllers() override { pads_.Poll(); }
+    void Rumble(int id, WORD low, WORD high) override { pads_.Rumble(id, low, high); }
+
 private:
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
         WPARAM vk;
@@ -251,6 +256,7 @@ private:
         return true;
     }
 
+    WebPads pads_;
     std::vector<std::uint32_t> rgba_;
     int modeWidth_ = 0, modeHeight_ = 0;
     int windowX_ = 0, windowY_ = 0, width_ = 0, height_ = 0;
