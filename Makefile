@@ -88,8 +88,8 @@ serve-web:
 test-web: web
 	@scripts/setup.sh test
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck
-	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck
+	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check
+	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck --cp932 $(BUILD)/tests/qz_cp932_check
 
 # The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.
 # Run one with fuzz/run.sh <target> <seconds> (see fuzz/README.md).

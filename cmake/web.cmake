@@ -63,4 +63,8 @@ macro(qz_web_pages)
   target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
   target_link_libraries(showcase PRIVATE qz_entry)
   qz_web_page(showcase PRELOAD ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)
+  # Code page 932's vendor characters, for make test-web (the desktop's twin is qz_cp932_check).
+  add_executable(cp932-check tests/web/cp932_check.cpp)
+  target_link_libraries(cp932-check PRIVATE qz_entry)
+  qz_web_page(cp932-check)
 endmacro()

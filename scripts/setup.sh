@@ -5,7 +5,7 @@
 # otherwise prints the exact apt-get line to run and fails.
 set -euo pipefail
 
-base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev
+base=(g++ make cmake pkg-config python3 libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev
       fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2)
 test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl clang-format)
 bench=(libbenchmark-dev)

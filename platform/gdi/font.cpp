@@ -38,6 +38,7 @@
 #include "platform/gdi/font_match.h"
 #include "platform/gdi/internal.h"
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/cp932_table.h"
 #include "platform/seams.h"
 
 namespace gdi {
@@ -176,9 +177,6 @@ iconv_t Decoder(const char* codePage) {
     auto it = decoders.find(codePage);
     if (it != decoders.end()) return it->second;
     iconv_t cd = iconv_open("UTF-32LE", codePage);
-    // A C library without the Windows table (musl, in the browser build) has
-    // plain Shift_JIS, which it shares but for the vendor extensions.
-    if (cd == iconv_t(-1) && std::strcmp(codePage, "CP932") == 0) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
     decoders.emplace(codePage, cd);
     return cd;
 }
@@ -197,6 +195,12 @@ void Decode(DWORD charSet, const char* text, int length, std::vector<char32_t>& 
         return;
     }
     iconv_t cd = (ascii || !codePage) ? iconv_t(-1) : Decoder(codePage);
+    if (cd == iconv_t(-1) && !ascii && codePage && std::strcmp(codePage, "CP932") == 0) {
+        // A C library without the Windows table (musl, in the browser build):
+        // the table made from the desktop's.
+        cp932::DecodeByTable(text, size_t(length), out, kNoGlyph);
+        return;
+    }
     if (cd == iconv_t(-1)) {
         for (int i = 0; i < length; ++i) out.push_back(bytes[i]);
         return;

@@ -1,4 +1,5 @@
-// Code page 932 decoding through the C library's iconv ("CP932").
+// Code page 932 decoding through the C library's iconv ("CP932"), or where it
+// has none, through the table made from it (cp932_table.h).
 #include "platform/kernel/cp932.h"
 
 #include <iconv.h>
@@ -8,15 +9,14 @@
 #include <cstring>
 
 #include "platform/kernel/codepage.h"
+#include "platform/kernel/cp932_table.h"
 
 namespace cp932 {
 namespace {
 
 // Bytes a lead byte of code page 932 takes: 2 for the lead bytes of double-byte
 // characters, 1 otherwise.
-int CharLength(unsigned char lead) {
-    return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
-}
+int CharLength(unsigned char lead) { return IsLead(lead) ? 2 : 1; }
 
 // Decodes into UTF-32 (host order). One iconv descriptor per call: these texts
 // are titles and messages, never per-frame work.
@@ -26,13 +26,9 @@ std::u32string Decode(const char* text, std::ptrdiff_t length) {
     const size_t n = length < 0 ? std::strlen(text) : size_t(length);
     if (n == 0) return out;
     iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    // A C library without the Windows table (musl, in the browser build) has
-    // plain Shift_JIS, which it shares but for the vendor extensions.
-    if (cd == iconv_t(-1)) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
     if (cd == iconv_t(-1)) {
-        // No converter: keep ASCII, mark the rest.
-        for (size_t i = 0; i < n; ++i)
-            out.push_back((unsigned char)text[i] < 0x80 ? char32_t((unsigned char)text[i]) : U'\uFFFD');
+        // A C library without the Windows table (musl, in the browser build).
+        DecodeByTable(text, n, out, U'\uFFFD');
         return out;
     }
     size_t i = 0;

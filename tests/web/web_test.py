@@ -6,7 +6,7 @@ The pages are served from a server on loopback; screenshots of the page are
 checked with the same checks as the Xvfb tests (qz_shotcheck), and real key
 events end the programs.
 
-Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--shot FILE.png] [--figures]
+Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--cp932 QZ_CP932_CHECK] [--shot FILE.png] [--figures]
 Prints "PASS ..." / "FAIL ..." lines; exits 1 when anything failed."""
 import base64
 import functools
@@ -249,6 +249,15 @@ def showcase(driver, url, tool, work):
     check(status == "1", f"showcase: Escape ends it with status 1 and the page says so (status {status})")
 
 
+def cp932(driver, url, desktop):
+    """Code page 932's vendor characters drawn in the page and on the desktop: the same line."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+    want = subprocess.run([desktop], capture_output=True, text=True, env=env).stdout.strip()
+    driver.go(url)
+    got = wait_for(lambda: driver.js("return (Module.qzPrinted || []).find(l => l.startsWith('cp932')) || null;"), 20)
+    check(bool(want) and got == want, f"cp932: the vendor characters decode and draw as on the desktop ({got} / {want})")
+
+
 def main():
     args_list = sys.argv[1:]
 
@@ -258,6 +267,7 @@ def main():
     args = A()
     if "--shot" in args_list:
         args.shot = args_list[args_list.index("--shot") + 1]
+    cp932_desktop = args_list[args_list.index("--cp932") + 1] if "--cp932" in args_list else None
     build, tool = os.path.abspath(args_list[0]), os.path.abspath(args_list[1])
     work = tempfile.mkdtemp(prefix="qz-web-")
     port = free_port()
@@ -270,6 +280,8 @@ def main():
         demo(driver, url, tool, work, "escape", lambda: driver.key(ESCAPE), args)
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
+        if cp932_desktop:
+            cp932(driver, f"http://127.0.0.1:{port}/cp932-check/index.html", os.path.abspath(cp932_desktop))
         if "--demo-only" not in args_list:
             showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:
