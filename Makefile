@@ -69,9 +69,11 @@ test-arm64:
 
 # The demo and the showcase for the browser, with Debian's emscripten: one page
 # each in $(WEB_BUILD)/<program>/index.html (with its .js, .wasm and the .data of
-# files it preloads). FreeType is compiled first from Debian's source package.
+# files it preloads). FreeType, zlib, libpng and giflib are compiled first from
+# Debian's source packages.
 web:
 	@scripts/setup.sh web
+	scripts/web-capture-libs.sh $(WEB_BUILD)
 	scripts/web-freetype.sh $(WEB_BUILD)
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -88,8 +90,9 @@ serve-web:
 test-web: web
 	@scripts/setup.sh test
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check
-	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck --cp932 $(BUILD)/tests/qz_cp932_check
+	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check qz_capturecheck
+	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck --cp932 $(BUILD)/tests/qz_cp932_check \
+	  --capture $(BUILD)/tests/qz_capturecheck
 
 # The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.
 # Run one with fuzz/run.sh <target> <seconds> (see fuzz/README.md).

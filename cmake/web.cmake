@@ -1,6 +1,7 @@
 # The browser build (emscripten): the same libraries (defined in the top-level
-# CMakeLists.txt) over the web host, FreeType compiled from Debian's source
-# package (scripts/web-freetype.sh), and one page per program in
+# CMakeLists.txt) over the web host, FreeType, zlib, libpng and giflib compiled
+# from Debian's source packages (scripts/web-freetype.sh,
+# scripts/web-capture-libs.sh), and one page per program in
 # ${CMAKE_BINARY_DIR}/<program>/.
 #   emcmake cmake -S . -B build-web -DQZ_WEB_FREETYPE=<dir>   (make web does it all)
 set(QZ_WEB_FREETYPE "${CMAKE_BINARY_DIR}/freetype" CACHE PATH "FreeType built for the web (scripts/web-freetype.sh)")
@@ -10,6 +11,16 @@ endif()
 add_library(qz_freetype INTERFACE)
 target_include_directories(qz_freetype INTERFACE "${QZ_WEB_FREETYPE}/include/freetype2")
 target_link_libraries(qz_freetype INTERFACE "${QZ_WEB_FREETYPE}/lib/libfreetype.a")
+
+set(QZ_WEB_CAPTURE_LIBS "${CMAKE_BINARY_DIR}/capture-libs" CACHE PATH
+  "zlib, libpng and giflib built for the web (scripts/web-capture-libs.sh)")
+if(NOT EXISTS "${QZ_WEB_CAPTURE_LIBS}/lib/libgif.a")
+  message(FATAL_ERROR "No capture libraries for the web in ${QZ_WEB_CAPTURE_LIBS}: run scripts/web-capture-libs.sh ${CMAKE_BINARY_DIR}")
+endif()
+add_library(qz_capture_libs INTERFACE)
+target_include_directories(qz_capture_libs INTERFACE "${QZ_WEB_CAPTURE_LIBS}/include")
+target_link_libraries(qz_capture_libs INTERFACE "${QZ_WEB_CAPTURE_LIBS}/lib/libpng16.a"
+  "${QZ_WEB_CAPTURE_LIBS}/lib/libgif.a" "${QZ_WEB_CAPTURE_LIBS}/lib/libz.a")
 
 # Debian's emscripten runs its JavaScript optimiser on Debian's node modules,
 # which a node from elsewhere does not look for: every compile and link is

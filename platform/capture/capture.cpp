@@ -44,9 +44,9 @@ public:
     static constexpr std::int64_t kTickCs = 2;
     static constexpr std::int64_t kCentisecondNs = 10000000;
 
-    explicit Recorder(std::unique_ptr<GifWriter> gif) : gif_(std::move(gif)) {}
+    explicit Recorder(std::unique_ptr<GifWriter> gif) : path_(gif->path()), gif_(std::move(gif)) {}
 
-    const std::string& path() const { return gif_->path(); }
+    const std::string& path() const { return path_; }
 
     // The picture shown from `nowNs` on; the first one starts the clock.
     void Shown(const Frame& frame, std::int64_t nowNs) {
@@ -78,7 +78,7 @@ public:
         ok_ = ok_ && Write(image_, std::max(kTickCs, total - imageTick_ * kTickCs));
         ok_ = gif_->Finish() && ok_;
         *frames = images_;
-        *centiseconds = written_;
+        *centiseconds = centiseconds_;
         return ok_;
     }
 
@@ -137,10 +137,11 @@ private:
     bool Write(const Picture& picture, std::int64_t delay) {
         if (!gif_->Write({picture.pixels.data(), width_, width_, height_, picture.palette}, delay)) return false;
         ++images_;
-        written_ += delay;
+        centiseconds_ += delay;
         return true;
     }
 
+    std::string path_;
     std::unique_ptr<GifWriter> gif_;
     bool ok_ = true;
     bool started_ = false;
@@ -151,7 +152,7 @@ private:
     bool hasImage_ = false, hasNext_ = false;
     std::int64_t imageTick_ = 0, nextTick_ = 0;
     int images_ = 0;
-    std::int64_t written_ = 0;  // centiseconds
+    std::int64_t centiseconds_ = 0;  // written
 };
 
 // Removes a file we were writing; never anything but a regular file (a path
@@ -235,7 +236,11 @@ void Capture::Shown(const Frame& frame) {
     if (recording_) recording_->Shown(Last(), clock_());
 }
 
-bool Capture::SavePicture(const char* path) { return WritePng(path, Last()); }
+bool Capture::SavePicture(const char* path) {
+    const bool ok = WritePng(path, Last());
+    if (ok && written_) written_(path);
+    return ok;
+}
 
 bool Capture::StartRecording(const char* path) {
     if (!path || !*path) {
@@ -274,6 +279,7 @@ bool Capture::StopRecording() {
         std::fflush(stderr);
     }
     keyRecordingName_.clear();
+    if (ok && written_) written_(recording->path());
     return ok;
 }
 
@@ -299,6 +305,7 @@ void Capture::Key(bool shift) {
         if (PngToPath(file, name.c_str(), Last())) {
             std::fprintf(stderr, "qz: wrote %s (%d x %d)\n", name.c_str(), width_, height_);
             std::fflush(stderr);
+            if (written_) written_(name);
         }
         return;
     }

@@ -83,6 +83,10 @@ public:
     int ShownWidth() const { return width_; }
     int ShownHeight() const { return height_; }
 
+    // Called with the path of every file finished (a picture saved, a
+    // recording stopped): the browser's host offers it as a download.
+    void OnWritten(std::function<void(const std::string& path)> written) { written_ = std::move(written); }
+
     // Finishes every recording still open (run at process exit).
     static void FinishAll();
 
@@ -95,6 +99,7 @@ private:
     PALETTEENTRY palette_[256] = {};
     std::unique_ptr<Recorder> recording_;
     std::string keyRecordingName_;  // the file of a recording started by the key
+    std::function<void(const std::string&)> written_;
 };
 
 }  // namespace host

@@ -6,7 +6,8 @@ The pages are served from a server on loopback; screenshots of the page are
 checked with the same checks as the Xvfb tests (qz_shotcheck), and real key
 events end the programs.
 
-Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--cp932 QZ_CP932_CHECK] [--shot FILE.png] [--figures]
+Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--cp932 QZ_CP932_CHECK] [--capture QZ_CAPTURECHECK]
+                  [--shot FILE.png] [--figures]
 Prints "PASS ..." / "FAIL ..." lines; exits 1 when anything failed."""
 import base64
 import functools
@@ -21,6 +22,7 @@ import tempfile
 import threading
 import time
 import urllib.request
+import zlib
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -111,6 +113,16 @@ class Driver:
             {"type": "keyDown", "value": value}, {"type": "pause", "duration": 100},
             {"type": "keyUp", "value": value}]}]})
         self.s("DELETE", "/actions")
+
+    def cdp(self, cmd, params):
+        return self.s("POST", "/goog/cdp/execute", {"cmd": cmd, "params": params})
+
+    def print_screen(self, shift=False):
+        """Print Screen as the browser's input takes it (no WebDriver key stands for it)."""
+        key = {"code": "PrintScreen", "key": "PrintScreen", "windowsVirtualKeyCode": 44,
+               "nativeVirtualKeyCode": 44, "modifiers": 8 if shift else 0}
+        self.cdp("Input.dispatchKeyEvent", {"type": "rawKeyDown", **key})
+        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", **key})
 
     def right_click(self):
         self.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
@@ -249,6 +261,53 @@ def showcase(driver, url, tool, work):
     check(status == "1", f"showcase: Escape ends it with status 1 and the page says so (status {status})")
 
 
+def rgb_frames(path, work):
+    """The pictures of a PNG or GIF as the CRC-32 of their red, green and blue bytes, and their size."""
+    size = subprocess.run(["identify", "-format", "%w %h\n", path], capture_output=True, text=True,
+                          check=True).stdout.split("\n")[0].split()
+    w, h = int(size[0]), int(size[1])
+    raw = subprocess.run(["convert", path, "-coalesce", "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    n = w * h * 3
+    return [zlib.crc32(raw[i:i + n]) for i in range(0, len(raw), n)], (w, h)
+
+
+def capture(driver, url, work, checker, downloads):
+    """Print Screen and Shift+Print Screen in the demo's page: a PNG and a GIF offered as
+    downloads, every picture in them one the canvas showed."""
+    driver.cdp("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    driver.go(url)
+    if not wait_for(lambda: driver.js("return !!(window.Module && Module.qzFrames > 2);"), 30):
+        check(False, "capture: the demo runs")
+        return
+    driver.js("Module.qzShown = [];")
+    time.sleep(0.2)
+    driver.print_screen()
+    driver.print_screen(shift=True)
+    time.sleep(0.6)
+    driver.print_screen(shift=True)
+
+    def files():
+        names = os.listdir(downloads)
+        done = [n for n in names if n.endswith((".png", ".gif"))]
+        return done if len(done) == 2 and not any(n.endswith(".crdownload") for n in names) else None
+    got = wait_for(files, 10) or []
+    shown = set(driver.js("return Module.qzShown;") or [])
+    driver.key(ESCAPE)
+    for ext in ("png", "gif"):
+        names = [n for n in got if n.endswith("." + ext)]
+        if not check(len(names) == 1, f"capture: Print Screen{'' if ext == 'png' else ' with Shift'} offers "
+                     f"a .{ext} download ({names})"):
+            continue
+        path = os.path.join(downloads, names[0])
+        result = subprocess.run([checker, ext, path], capture_output=True, text=True)
+        check(result.returncode == 0, f"capture: {names[0]} is the demo's, as on the desktop: "
+              + result.stdout.strip().replace("\n", "; "))
+        frames, size = rgb_frames(path, work)
+        check(size == (320, 240) and frames and all(f in shown for f in frames),
+              f"capture: each of the {len(frames)} pictures of {names[0]} is one the page showed")
+
+
 def cp932(driver, url, desktop):
     """Code page 932's vendor characters drawn in the page and on the desktop: the same line."""
     env = dict(os.environ, SDL_VIDEODRIVER="dummy")
@@ -268,6 +327,7 @@ def main():
     if "--shot" in args_list:
         args.shot = args_list[args_list.index("--shot") + 1]
     cp932_desktop = args_list[args_list.index("--cp932") + 1] if "--cp932" in args_list else None
+    capture_check = args_list[args_list.index("--capture") + 1] if "--capture" in args_list else None
     build, tool = os.path.abspath(args_list[0]), os.path.abspath(args_list[1])
     work = tempfile.mkdtemp(prefix="qz-web-")
     port = free_port()
@@ -280,6 +340,10 @@ def main():
         demo(driver, url, tool, work, "escape", lambda: driver.key(ESCAPE), args)
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
+        if capture_check:
+            downloads = os.path.join(work, "downloads")
+            os.makedirs(downloads)
+            capture(driver, url, work, os.path.abspath(capture_check), downloads)
         if cp932_desktop:
             cp932(driver, f"http://127.0.0.1:{port}/cp932-check/index.html", os.path.abspath(cp932_desktop))
         if "--demo-only" not in args_list:

@@ -4,10 +4,12 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/capture/capture.h"
 #include "platform/host/convert.h"
 #include "platform/host/web/web_keys.h"
 #include "platform/kernel/timer.h"
@@ -31,6 +33,22 @@ EM_JS(void, qz_web_present, (const std::uint8_t* rgba, int w, int h), {
         Module.qzImage = Module.qzContext.createImageData(w, h);
     Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
     Module.qzContext.putImageData(Module.qzImage, 0, 0);
+    // For tests: with Module.qzShown an array, the CRC-32 of each picture's
+    // red, green and blue bytes, in order.
+    if (Module.qzShown) {
+        if (!Module.qzCrcTable) {
+            Module.qzCrcTable = new Int32Array(256);
+            for (let n = 0; n < 256; n++) {
+                let c = n;
+                for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+                Module.qzCrcTable[n] = c;
+            }
+        }
+        const t = Module.qzCrcTable, d = Module.qzImage.data;
+        let crc = -1;
+        for (let i = 0; i < d.length; i++) if ((i & 3) != 3) crc = t[(crc ^ d[i]) & 255] ^ (crc >>> 8);
+        Module.qzShown.push((crc ^ -1) >>> 0);
+    }
     const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / w, window.innerHeight / h)));
     const cssW = (w * scale) + 'px', cssH = (h * scale) + 'px';
     if (canvas.style.width != cssW) canvas.style.width = cssW;
@@ -85,6 +103,19 @@ EM_ASYNC_JS(void, qz_web_message_box, (const char* text, const char* caption), {
     });
 });
 
+// Offers a file the program wrote (a picture, a recording) as a download.
+EM_JS(void, qz_web_download, (const char* path), {
+    const name = UTF8ToString(path);
+    const blob = new Blob([FS.readFile(name)], {type: name.endsWith('.png') ? 'image/png' : 'image/gif'});
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name.split('/').pop();
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+});
+
 EM_JS(void, qz_web_title, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(int, qz_web_page_width, (), { return window.innerWidth; });
 EM_JS(int, qz_web_page_height, (), { return window.innerHeight; });
@@ -115,6 +146,7 @@ public:
         emscripten_set_mousemove_callback(kCanvas, this, true, OnMouse);
         emscripten_set_wheel_callback(kCanvas, this, true, OnWheel);
         qz_web_no_menu();
+        capture_.OnWritten([](const std::string& path) { qz_web_download(path.c_str()); });
     }
 
     const char* Name() const override { return "web"; }
@@ -134,6 +166,7 @@ public:
     void RestoreDisplayMode() override { modeWidth_ = modeHeight_ = 0; }
 
     void ShowFrame(const Frame& frame, bool flip) override {
+        capture_.Shown(frame);
         int x0 = 0, y0 = 0, w = frame.width, h = frame.height;
         if (!modeWidth_ && windowOpen_) {  // windowed: the window's part of the primary
             x0 = std::clamp(windowX_, 0, frame.width);
@@ -183,8 +216,19 @@ public:
         qz_web_message_box(textUtf8, captionUtf8);
     }
 
+    Capture* Captured() override { return &capture_; }
+
 private:
-    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        // Print Screen takes a picture, Shift+Print Screen starts or stops a
+        // recording, as on the desktop; files are offered as downloads. Some
+        // systems give the page only the key's release.
+        if (std::strcmp(e->code, "PrintScreen") == 0) {
+            auto* host = static_cast<WebHost*>(self);
+            if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) host->capture_.Key(e->shiftKey);
+            if (type == EMSCRIPTEN_EVENT_KEYUP && !host->printDown_) host->capture_.Key(e->shiftKey);
+            host->printDown_ = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        }
         WPARAM vk;
         bool extended;
         if (!WebVirtualKey(e->keyCode, e->code, &vk, &extended)) return false;
@@ -243,6 +287,13 @@ private:
         return true;
     }
 
+    static std::int64_t NowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    Capture capture_{NowNs};
+    bool printDown_ = false;
     std::vector<std::uint32_t> rgba_;
     int modeWidth_ = 0, modeHeight_ = 0;
     int windowX_ = 0, windowY_ = 0, width_ = 0, height_ = 0;
