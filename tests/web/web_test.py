@@ -21,6 +21,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -49,7 +50,22 @@ def free_port():
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """Serves the gzip copy beside a file when the browser takes gzip, as a static server that
+    serves precompressed files does."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isfile(path) and os.path.isfile(path + ".gz") and \
+                "gzip" in self.headers.get("Accept-Encoding", ""):
+            f = open(path + ".gz", "rb")
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.end_headers()
+            return f
+        return super().send_head()
 
     def log_message(self, *args):
         pass
@@ -308,6 +324,49 @@ def capture(driver, url, work, checker, downloads):
               f"capture: each of the {len(frames)} pictures of {names[0]} is one the page showed")
 
 
+def weight(driver, base, page, slow=False):
+    """Loads a page with an empty cache: the bytes transferred up to its first picture, the time of
+    that picture since navigation, and the files fetched that the program never opened."""
+    driver.cdp("Network.enable", {})
+    driver.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+    driver.cdp("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 20 if slow else 0,
+        "downloadThroughput": 20e6 / 8 if slow else -1, "uploadThroughput": 20e6 / 8 if slow else -1})
+    driver.go("about:blank")
+    driver.go(f"{base}/{page}/index.html")
+    first = wait_for(lambda: driver.js("return window.Module && Module.qzFirstPicture || null;"), 60)
+    entries = driver.js("""return [performance.getEntriesByType('navigation')[0]].concat(
+        performance.getEntriesByType('resource')).map(e => [e.name, e.transferSize, e.responseEnd]);""")
+    opened = set(driver.js("return Module.qzOpened || [];") or [])
+    driver.cdp("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                   "uploadThroughput": -1})
+    driver.key(ESCAPE)
+    wait_for(lambda: ended(driver), 5)
+    before = sum(size for name, size, end in entries if first and end <= first)
+    unopened = []
+    for name, size, end in entries:
+        path = urllib.parse.urlparse(name).path
+        prefix = f"/{page}/files"
+        if path.startswith(prefix) and path[len(prefix):] not in opened:
+            unopened.append(path)
+        elif path.startswith(f"/{page}/") and not path.endswith(("/index.html", "/index.js", "/index.wasm")) \
+                and not path.startswith(prefix):
+            unopened.append(path)
+    return before, first, unopened, sorted(opened)
+
+
+def weights(driver, base, pages):
+    """Every page loads only what its program opens (the one failure here); the figures are printed."""
+    for page in pages:
+        before, first, unopened, opened = weight(driver, base, page)
+        check(first is not None and not unopened,
+              f"{page}: loads only files its program opens ({', '.join(opened) or 'none'}; unopened: {unopened})")
+        print(f"FIGURE {page}: {before / 1e6:.2f} MB transferred before the first picture, "
+              f"first picture {first or 0:.0f} ms after navigation (loopback)")
+        before, first, _, _ = weight(driver, base, page, slow=True)
+        print(f"FIGURE {page}: first picture {first or 0:.0f} ms after navigation (20 Mbit/s, 20 ms latency)")
+
+
 def cp932(driver, url, desktop):
     """Code page 932's vendor characters drawn in the page and on the desktop: the same line."""
     env = dict(os.environ, SDL_VIDEODRIVER="dummy")
@@ -340,6 +399,8 @@ def main():
         demo(driver, url, tool, work, "escape", lambda: driver.key(ESCAPE), args)
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
+        weights(driver, f"http://127.0.0.1:{port}", [p for p in ("noise-demo", "showcase", "first-program")
+                                                     if os.path.isdir(os.path.join(build, p))])
         if capture_check:
             downloads = os.path.join(work, "downloads")
             os.makedirs(downloads)

@@ -33,6 +33,7 @@ EM_JS(void, qz_web_present, (const std::uint8_t* rgba, int w, int h), {
         Module.qzImage = Module.qzContext.createImageData(w, h);
     Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
     Module.qzContext.putImageData(Module.qzImage, 0, 0);
+    if (Module.qzFirstPicture === undefined) Module.qzFirstPicture = performance.now();  // since navigation
     // For tests: with Module.qzShown an array, the CRC-32 of each picture's
     // red, green and blue bytes, in order.
     if (Module.qzShown) {
