@@ -91,6 +91,7 @@ test-web: web
 	@scripts/setup.sh test
 	$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check qz_capturecheck
+	JOBS=$(JOBS) bash tests/install/web_install_test.sh . $(WEB_BUILD)
 	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck --cp932 $(BUILD)/tests/qz_cp932_check \
 	  --capture $(BUILD)/tests/qz_capturecheck
 

@@ -1,10 +1,12 @@
-# qz_web_page(<target> [FILES <host path>@<page path>...]): a program built
+# qz_web_page(<target> [FILES <path>@<page path>...]): a program built
 # with emscripten becomes a page, <binary dir>/<target>/ (OUTPUT_DIRECTORY
 # <dir> to choose another): index.html with index.js and index.wasm, and the
 # files it may open beside them in files/, each with a gzip copy (.gz) for
 # servers that serve those. Nothing is preloaded: a file is fetched when the
 # program first opens it (the program waits there, as in a flip), so a page
-# carries only what its program reads. Every page has the bundled faces in
+# carries only what its program reads. <path> is a file or a folder (its
+# files), relative to the current source folder; <page path> where the program
+# finds it (a relative path in the program is taken from /). Every page has the bundled faces in
 # /fonts, which the font mapper opens only for the text it draws.
 # Used by qz's own build (cmake/web.cmake) and by the installed package.
 include_guard(GLOBAL)
@@ -56,6 +58,7 @@ function(qz_web_page target)
     string(SUBSTRING "${item}" 0 ${at} host)
     math(EXPR after "${at} + 1")
     string(SUBSTRING "${item}" ${after} -1 page)
+    get_filename_component(host "${host}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     if(IS_DIRECTORY "${host}")
       file(GLOB_RECURSE inside RELATIVE "${host}" "${host}/*")
       foreach(relative ${inside})

@@ -335,6 +335,7 @@ def weight(driver, base, page, slow=False):
     driver.go("about:blank")
     driver.go(f"{base}/{page}/index.html")
     first = wait_for(lambda: driver.js("return window.Module && Module.qzFirstPicture || null;"), 60)
+    time.sleep(3)  # what the program opens after its first picture
     entries = driver.js("""return [performance.getEntriesByType('navigation')[0]].concat(
         performance.getEntriesByType('resource')).map(e => [e.name, e.transferSize, e.responseEnd]);""")
     opened = set(driver.js("return Module.qzOpened || [];") or [])
@@ -343,6 +344,7 @@ def weight(driver, base, page, slow=False):
     driver.key(ESCAPE)
     wait_for(lambda: ended(driver), 5)
     before = sum(size for name, size, end in entries if first and end <= first)
+    total = sum(size for name, size, end in entries)
     unopened = []
     for name, size, end in entries:
         path = urllib.parse.urlparse(name).path
@@ -352,19 +354,57 @@ def weight(driver, base, page, slow=False):
         elif path.startswith(f"/{page}/") and not path.endswith(("/index.html", "/index.js", "/index.wasm")) \
                 and not path.startswith(prefix):
             unopened.append(path)
-    return before, first, unopened, sorted(opened)
+    return before, first, unopened, sorted(opened), total
 
 
 def weights(driver, base, pages):
     """Every page loads only what its program opens (the one failure here); the figures are printed."""
     for page in pages:
-        before, first, unopened, opened = weight(driver, base, page)
+        before, first, unopened, opened, total = weight(driver, base, page)
         check(first is not None and not unopened,
               f"{page}: loads only files its program opens ({', '.join(opened) or 'none'}; unopened: {unopened})")
         print(f"FIGURE {page}: {before / 1e6:.2f} MB transferred before the first picture, "
-              f"first picture {first or 0:.0f} ms after navigation (loopback)")
-        before, first, _, _ = weight(driver, base, page, slow=True)
+              f"first picture {first or 0:.0f} ms after navigation (loopback); "
+              f"{total / 1e6:.2f} MB in its first 3 seconds")
+        before, first, _, _, _ = weight(driver, base, page, slow=True)
         print(f"FIGURE {page}: first picture {first or 0:.0f} ms after navigation (20 Mbit/s, 20 ms latency)")
+
+
+def first_program(driver, url, tool, work):
+    """The README's first program, built from the installed package (tests/install/web_install_test.sh),
+    driven with real mouse moves and key presses and checked as on the desktop."""
+    driver.viewport(960, 720)
+    driver.go(url)
+    lines = wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(
+        [l for l in (driver.js("return Module.qzPrinted || [];") or []) if l.startswith("text ")]), 30)
+    if not check(bool(lines), f"first-program: prints its text boxes ({lines})"):
+        return
+    texts = ["text:" + ",".join(l.split()[2:6]) for l in lines]
+    left, top, scale = (960 - 640) // 2, (720 - 480) // 2, 1  # the 640 x 480 picture, centred at scale 1
+    shot = os.path.join(work, "first.png")
+
+    def shows(what, *checks):
+        def ok():
+            driver.screenshot(shot)
+            return shotcheck(tool, work, "first", shot, str(left), str(top), str(scale), *checks)[0]
+        if not check(wait_for(ok, 6), f"first-program: {what}"):
+            print(shotcheck(tool, work, "first", shot, str(left), str(top), str(scale), *checks)[1])
+    time.sleep(1)  # the fade from black
+    shows("text pixels inside the boxes of their extents", *texts)
+    for x, y in ((200, 150), (451, 333), (37, 401)):
+        driver.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
+            "pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": left + x * scale, "y": top + y * scale, "origin": "viewport"}]}]})
+        shows(f"the sprite follows the pointer to ({x}, {y})", f"sprite:{x},{y}")
+    shows("the box at its start", "box:300,300")
+    for key, ms in ((RIGHT, 600), ("\ue015", 400)):  # Right, then Down
+        driver.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": key}, {"type": "pause", "duration": ms}, {"type": "keyUp", "value": key}]}]})
+    driver.s("DELETE", "/actions")
+    shows("the arrows moved the box", "box:moved")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "1", f"first-program: Escape ends it with status 1 (status {status})")
 
 
 def cp932(driver, url, desktop):
@@ -405,6 +445,8 @@ def main():
             downloads = os.path.join(work, "downloads")
             os.makedirs(downloads)
             capture(driver, url, work, os.path.abspath(capture_check), downloads)
+        if os.path.isdir(os.path.join(build, "first-program")):
+            first_program(driver, f"http://127.0.0.1:{port}/first-program/index.html", tool, work)
         if cp932_desktop:
             cp932(driver, f"http://127.0.0.1:{port}/cp932-check/index.html", os.path.abspath(cp932_desktop))
         if "--demo-only" not in args_list:
