@@ -39,6 +39,11 @@ macro(qz_web_pages)
   target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
   target_link_libraries(showcase PRIVATE qz_entry)
   qz_web_page(showcase FILES ${PROJECT_SOURCE_DIR}/examples/showcase/assets@/assets)
+  # make test-web replaces this page with the one a user builds from the installed package.
+  add_executable(first-program examples/first_program/first_program.cpp)
+  target_link_libraries(first-program PRIVATE qz_entry)
+  qz_web_page(first-program FILES ${PROJECT_SOURCE_DIR}/examples/showcase/assets/palette.bmp@/palette.bmp
+    ${PROJECT_SOURCE_DIR}/examples/showcase/assets/tiles.bmp@/tiles.bmp)
   # Code page 932's vendor characters, for make test-web (the desktop's twin is qz_cp932_check).
   add_executable(cp932-check tests/web/cp932_check.cpp)
   target_link_libraries(cp932-check PRIVATE qz_entry)
