@@ -11,6 +11,9 @@
 //     Alt combinations and F10 as system keys), buttons and moves over the
 //     canvas in picture coordinates, right clicks without the page's menu.
 //   - Message boxes are shown in the page and wait for their OK button (or Enter).
+//   - Capture: Print Screen and Shift+Print Screen as on the desktop; every
+//     file the capture finishes (keys or calls) is offered as a download.
+//   - Files: the page's files are fetched when first opened (lazy_files.js).
 //   - The page's Module.onExit shows the end of the program (index.html).
 #pragma once
 
