@@ -67,29 +67,34 @@ test-arm64:
 	cmake --build $(ARM_BUILD) -j $(JOBS) --target qz_tests
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS) -LE "e2e|install"
 
-# The demo and the showcase for the browser, with Debian's emscripten: one page
-# each in $(WEB_BUILD)/<program>/index.html (with its .js, .wasm and the .data of
-# files it preloads). FreeType is compiled first from Debian's source package.
+# The demo, the showcase and the first program for the browser, with Debian's
+# emscripten: one page each in $(WEB_BUILD)/<program>/index.html (with its .js,
+# .wasm and files/, fetched when the program opens them). FreeType, zlib, libpng and giflib are compiled first from
+# Debian's source packages.
 web:
 	@scripts/setup.sh web
+	scripts/web-capture-libs.sh $(WEB_BUILD)
 	scripts/web-freetype.sh $(WEB_BUILD)
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)
-	@echo "Pages: $(WEB_BUILD)/noise-demo/index.html $(WEB_BUILD)/showcase/index.html (make serve-web)"
+	@echo "Pages: $(WEB_BUILD)/{noise-demo,showcase,first-program}/index.html (make serve-web)"
 
 # Serves the pages on loopback only: http://127.0.0.1:$(WEB_PORT)/noise-demo/
 serve-web:
-	@echo "http://127.0.0.1:$(WEB_PORT)/noise-demo/  http://127.0.0.1:$(WEB_PORT)/showcase/  (Ctrl+C ends)"
+	@echo "http://127.0.0.1:$(WEB_PORT)/noise-demo/  .../showcase/  .../first-program/  (Ctrl+C ends)"
 	cd $(WEB_BUILD) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # The pages in Debian's Chromium, headless, from a server on loopback
 # (tests/web/web_test.py); the screenshot checks of the desktop's e2e tests
-# (qz_shotcheck, built in $(BUILD)).
+# (qz_shotcheck, built in $(BUILD)); the first program's page built from the
+# installed web build (tests/install/web_install_test.sh).
 test-web: web
 	@scripts/setup.sh test
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck
-	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck
+	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check qz_capturecheck
+	JOBS=$(JOBS) bash tests/install/web_install_test.sh . $(WEB_BUILD)
+	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck --cp932 $(BUILD)/tests/qz_cp932_check \
+	  --capture $(BUILD)/tests/qz_capturecheck
 
 # The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.
 # Run one with fuzz/run.sh <target> <seconds> (see fuzz/README.md).

@@ -7,7 +7,7 @@ set -euo pipefail
 
 # Sound: FluidSynth with Debian's smallest General MIDI SoundFont (TimGM6mb,
 # 6 MB, GPL-2) for MIDI, stb_vorbis (libstb-dev) for Ogg Vorbis.
-base=(g++ make cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev
+base=(g++ make cmake pkg-config python3 libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev
       fonts-dejavu-core fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2
       libfluidsynth-dev libstb-dev timgm6mb-soundfont)
 test=(googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick openbox wmctrl clang-format)

@@ -82,23 +82,37 @@ int Total(const Animation& a) {
 
 int Cs(DWORD ms) { return int((ms + 5) / 10); }
 
-// Every shown frame (from the host's log, relative to `start`, with the
-// recording ending at `end`) that lasted a centisecond of the recording is
-// what the recording shows over that time, pixels and palette.
-void ExpectShows(const Animation& a, const std::vector<host::NullHost::Shown>& shown, DWORD start, DWORD end) {
+// The recording's clock (from the host's log of shown frames, relative to
+// `start`, the recording ending at `end`): at each tick, every 20 ms, the
+// recording shows the newest frame shown by then, pixels and palette; a new
+// image only where the picture changes, each lasting 2 centiseconds or more,
+// the delays adding up to the time recorded.
+void ExpectTicks(const Animation& a, const std::vector<host::NullHost::Shown>& shown, DWORD start, DWORD end) {
     ASSERT_FALSE(shown.empty());
-    ASSERT_EQ(Total(a), Cs(end - start));
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const int from = Cs(shown[i].time - start);
-        const int to = Cs((i + 1 < shown.size() ? shown[i + 1].time : end) - start);
-        for (int cs = from; cs < to; ++cs) {
-            SCOPED_TRACE("frame " + std::to_string(i) + ", centisecond " + std::to_string(cs));
-            const Picture* p = At(a, cs);
-            ASSERT_NE(p, nullptr);
-            ASSERT_EQ(p->width, shown[i].width);
-            ASSERT_TRUE(SamePixels(shown[i].pixels, p->pixels, p->width));
-            ASSERT_TRUE(p->palette == ToRgb(shown[i].palette));
+    ASSERT_FALSE(a.pictures.empty());
+    const int total = Total(a);
+    ASSERT_EQ(total, Cs(end - start));
+    for (size_t i = 0; i < a.pictures.size(); ++i) {
+        const Picture& p = a.pictures[i];
+        EXPECT_GE(p.delay, 2) << "image " << i;
+        if (i > 0) {
+            EXPECT_FALSE(p.palette == a.pictures[i - 1].palette && p.pixels == a.pictures[i - 1].pixels)
+                << "image " << i << " repeats the one before";
         }
+    }
+    // The last tick's picture is kept only when it is shown 2 centiseconds.
+    for (int tick = 0; 2 * tick + 2 <= total; ++tick) {
+        const DWORD t = start + DWORD(20 * tick);
+        const host::NullHost::Shown* now = nullptr;
+        for (const auto& frame : shown)
+            if (DWORD(frame.time - start) <= DWORD(t - start)) now = &frame;
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        ASSERT_NE(now, nullptr);
+        const Picture* p = At(a, 2 * tick);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->width, now->width);
+        ASSERT_TRUE(SamePixels(now->pixels, p->pixels, p->width));
+        ASSERT_TRUE(p->palette == ToRgb(now->palette));
     }
 }
 
@@ -132,16 +146,14 @@ TEST_F(Capture, PictureWindowedIsTheWindowsPartOfTheDesktop) {
     EXPECT_EQ(Host().lastPixels[size_t(71 - 50) * 326 + (103 - 100)], Pixel(1, 0, 0));
 }
 
-TEST_F(Capture, RecordingHoldsEveryFrameWithItsDelayAndAFade) {
+TEST_F(Capture, RecordingTakesWhatIsShownAtEachTickThroughAFade) {
     // Frames of their own at 60 Hz, a frame shown twice, a frame replaced in
     // the same millisecond, then a fade out and in (every step a palette of
-    // its own, shown at once).
+    // its own, shown at once, a few milliseconds apart).
     OpenColours();
     seam::UseFakeClock(100000);
-    Frame(0);
     Host().keepShown = true;
-    Host().shown.push_back({Host().lastPixels, 320, 240, {}, seam::Clock(), false});
-    std::memcpy(Host().shown.back().palette, Host().lastPalette, sizeof Host().lastPalette);
+    Frame(0);
     const DWORD start = seam::Clock();
     const std::string path = Path("rec.gif");
     ASSERT_EQ(StartScreenRecordingA(path.c_str()), TRUE);
@@ -172,36 +184,45 @@ TEST_F(Capture, RecordingHoldsEveryFrameWithItsDelayAndAFade) {
     EXPECT_EQ(a.height, 240);
     EXPECT_TRUE(a.loops);
     EXPECT_TRUE(a.global == ToRgb(Host().shown[0].palette));
-    ExpectShows(a, Host().shown, start, end);
-    // No more images than frames: the repeats (the picture shown again, the
-    // first step of each fade) and the frame replaced at once add none.
-    EXPECT_LE(a.pictures.size(), Host().shown.size() - 3);
-    // Tables of their own: the 8 steps down and 3 of the 4 up (the last is the
-    // palette of the start).
-    EXPECT_EQ(a.localTables, 11);
-    // The square moving on an unchanged background: only its rectangle.
-    EXPECT_GE(a.partialImages, 10);
+    ExpectTicks(a, Host().shown, start, end);
+    // Fewer images than frames: some came faster than the ticks.
+    EXPECT_LT(a.pictures.size(), Host().shown.size());
+    // Faded steps carry tables of their own; the square moving on an unchanged
+    // background is only its rectangle.
+    EXPECT_GE(a.localTables, 2);
+    EXPECT_GE(a.partialImages, 5);
 }
 
-TEST_F(Capture, DelaysCarryTheRounding) {
-    // 60 frames a second: 16.7 ms each, as 2, 1, 2, 2, 1, 2 centiseconds.
+TEST_F(Capture, RecordsFiftyTimesASecondAtAnyFrameRate) {
+    // One second at each frame rate: every image is a frame shown, none is
+    // shown twice, and a frame rate above 50 records at 50 (at 60, one frame
+    // in six is left out).
+    struct Case {
+        int fps;
+        size_t images;
+    };
+    const Case cases[] = {{60, 50}, {50, 50}, {144, 50}, {30, 30}, {24, 24}};
     OpenColours();
-    seam::UseFakeClock(5000);
-    Frame(0);
-    const std::string path = Path("rounding.gif");
-    ASSERT_EQ(StartScreenRecordingA(path.c_str()), TRUE);
-    const DWORD times[] = {16, 33, 50, 66, 83, 100};
-    for (size_t i = 0; i < std::size(times); ++i) {
-        seam::SetClock(5000 + times[i]);
-        Frame(int(i) + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " frames a second");
+        seam::UseFakeClock(5000);
+        Host().shown.clear();
+        Host().keepShown = true;
+        Frame(0);
+        const std::string path = Path(("rate-" + std::to_string(c.fps) + ".gif").c_str());
+        ASSERT_EQ(StartScreenRecordingA(path.c_str()), TRUE);
+        for (int i = 1; i < c.fps; ++i) {
+            seam::SetClock(DWORD(5000 + (i * 1000 + c.fps / 2) / c.fps));
+            Frame(i);
+        }
+        seam::SetClock(6000);
+        ASSERT_EQ(StopScreenRecording(), TRUE);
+        Animation a;
+        std::string why;
+        ASSERT_TRUE(image_files::ReadGif(path, &a, &why)) << why;
+        EXPECT_EQ(a.pictures.size(), c.images);
+        ExpectTicks(a, Host().shown, 5000, 6000);
     }
-    ASSERT_EQ(StopScreenRecording(), TRUE);  // the last frame shown for 0 ms
-    Animation a;
-    std::string why;
-    ASSERT_TRUE(image_files::ReadGif(path, &a, &why)) << why;
-    std::vector<int> delays;
-    for (const Picture& p : a.pictures) delays.push_back(p.delay);
-    EXPECT_EQ(delays, (std::vector<int>{2, 1, 2, 2, 1, 2}));
 }
 
 TEST_F(Capture, RecordingStartedBeforeAnythingIsShownBeginsWithTheFirstFrame) {

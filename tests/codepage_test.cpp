@@ -9,9 +9,14 @@
 
 #include "platform/gdi/surface.h"
 #include "platform/kernel/cp932.h"
+#include "platform/kernel/cp932_table.h"
 #include "support/fixture.h"
 
 namespace {
+
+// Code page 932's vendor characters: NEC's row 13 (①, Ⅰ, №, ㈱), the IBM
+// extensions NEC selected (纊, 德, ⅰ) and IBM's own (ⅰ, 纊, 髙, 黑).
+const char kVendor932[] = "\x87\x40\x87\x54\x87\x82\x87\x8a\xed\x40\xed\x9e\xee\xef\xfa\x40\xfa\x5c\xfb\xfc\xfc\x4b";
 
 // "café 日本語" as UTF-8 and as code page 932 / Windows-1252 bytes.
 const char kCafeUtf8[] = "caf\xc3\xa9";
@@ -248,5 +253,41 @@ TEST_F(CodePage, TheFrameworksOwnTextsReadAsWrittenUnderEveryCodePage) {
                 screen.LoadPalette(c.path.c_str());
             },
             ::testing::ExitedWithCode(1), shows);
+    }
+}
+
+TEST_F(CodePage, Cp932TableDecodesAsTheConverter) {
+    // The table the browser build decodes with against this C library's
+    // converter: every one-byte text, every pair with a high first byte, and
+    // texts mixing characters with bad and cut bytes.
+    const auto table = [](const std::string& bytes) {
+        std::u32string out;
+        cp932::DecodeByTable(bytes.data(), bytes.size(), out, U'\uFFFD');
+        return out;
+    };
+    int differ = 0;
+    for (int a = 0; a < 256; ++a) {
+        const std::string one(1, char(a));
+        if (table(one) != cp932::ToUtf32(one.data(), 1)) ++differ;
+        for (int b = 0; a >= 0x80 && b < 256; ++b) {
+            const std::string two{char(a), char(b)};
+            if (table(two) != cp932::ToUtf32(two.data(), 2)) {
+                ADD_FAILURE() << std::hex << a << " " << b;
+                if (++differ > 10) return;
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    for (const std::string& text : {std::string(kVendor932), std::string("a\x87\x40\x82") + "b\xfa\xfc\xeb\x40\xa0\x80",
+                                    std::string("\x81\x5f\x81\x60\x81\x61\x81\x7c\xb1\0x", 12)})
+        EXPECT_EQ(table(text), cp932::ToUtf32(text.data(), std::ptrdiff_t(text.size())));
+    EXPECT_EQ(cp932::ToUtf32(kVendor932), U"\u2460\u2160\u2116\u3231\u7E8A\u5FB7\u2170\u2170\u7E8A\u9AD9\u9ED1");
+
+    // Drawn: each a glyph of the face, none the missing-glyph shape of a bad pair.
+    const auto missing = Draw("\x87\xfc", SHIFTJIS_CHARSET, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e");
+    for (size_t i = 0; i + 1 < sizeof kVendor932; i += 2) {
+        const char one[] = {kVendor932[i], kVendor932[i + 1], 0};
+        EXPECT_NE(Draw(one, SHIFTJIS_CHARSET, "\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e"), missing)
+            << std::hex << (unsigned char)one[0] << (unsigned char)one[1];
     }
 }

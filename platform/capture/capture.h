@@ -5,16 +5,21 @@
 //
 //   - A host hands every picture it shows to Shown(); the capture keeps a copy
 //     of the last one and, while a recording runs, adds it to the recording.
-//   - A recording has one image per shown picture. Each image's delay is the
-//     time until the next picture was shown, in centiseconds, rounded on the
-//     time since the recording started so that the rounding is carried and
-//     the total time is right. A picture replaced within the same centisecond
-//     has no time of its own and is left out; a picture identical to the one
-//     before it (pixels and palette) lengthens that one instead of adding an
-//     image. The global colour table is the palette at the start; an image
-//     whose palette differs carries its own table. An image with the same
-//     palette as the one before it holds only the rectangle of pixels that
-//     changed (the rest is left in place). The file loops for ever.
+//   - A recording runs on a clock of 50 ticks a second, from the picture shown
+//     when it starts (or the first one shown after). At each tick the picture
+//     shown at that moment (the newest one handed to Shown()) becomes the next
+//     image, or lengthens the last image when it is the same picture (pixels
+//     and palette); a picture shown only between two ticks is left out. So
+//     every image lasts a whole number of ticks, 2 centiseconds or more
+//     (browsers show a shorter delay as 10), a program at 60 frames a second records at 50 (one
+//     frame in six left out, none shown twice), and each image is exactly a
+//     picture that was shown. The last image lasts until the recording stops,
+//     so the delays add up to the time recorded; an image begun at the last
+//     tick but shown for less than 2 centiseconds before the stop is left out.
+//     The global colour table is the palette at the start; an image whose
+//     palette differs carries its own table. An image with the same palette as
+//     the one before it holds only the rectangle of pixels that changed (the
+//     rest is left in place). The file loops for ever.
 //   - A recording's size is that of its first picture; a later picture of
 //     another size is cut to it, and what it does not cover is index 0.
 //   - A recording still open when the process exits (whatever way: exit()
@@ -43,7 +48,7 @@ bool WritePng(const char* path, const Frame& frame);
 // taken. Returns its descriptor (open for writing) and its name, or -1.
 int CreateNamedFile(const char* ext, std::time_t when, std::string* name);
 
-class GifRecording;
+class Recorder;
 
 class Capture {
 public:
@@ -78,6 +83,10 @@ public:
     int ShownWidth() const { return width_; }
     int ShownHeight() const { return height_; }
 
+    // Called with the path of every file finished (a picture saved, a
+    // recording stopped): the browser's host offers it as a download.
+    void OnWritten(std::function<void(const std::string& path)> written) { written_ = std::move(written); }
+
     // Finishes every recording still open (run at process exit).
     static void FinishAll();
 
@@ -88,8 +97,9 @@ private:
     std::vector<BYTE> pixels_;
     int width_ = 0, height_ = 0;
     PALETTEENTRY palette_[256] = {};
-    std::unique_ptr<GifRecording> recording_;
+    std::unique_ptr<Recorder> recording_;
     std::string keyRecordingName_;  // the file of a recording started by the key
+    std::function<void(const std::string&)> written_;
 };
 
 }  // namespace host

@@ -14,7 +14,7 @@ bool PngToPath(std::FILE* file, const char* path, const Frame&) {
     return false;
 }
 
-std::unique_ptr<GifRecording> StartGif(const std::string& path, int fd, std::int64_t) {
+std::unique_ptr<GifWriter> StartGif(const std::string& path, int fd) {
     ::close(fd);
     RemovePartial(path.c_str());
     Complain(path.c_str(), "no GIF encoder in this build");

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -14,7 +15,6 @@
 namespace host {
 namespace {
 
-constexpr std::int64_t kCentisecondNs = 10000000;
 constexpr int kMaxDelay = 65535;  // a GIF delay is 16 bits of centiseconds
 
 // Red, green, blue of the 256 entries.
@@ -89,12 +89,11 @@ bool PngToPath(std::FILE* file, const char* path, const Frame& frame) {
 }
 
 // ---- GIF recording ----------------------------------------------------------------
-// Pictures come in as they are shown; each one is written when the next one
-// arrives (or the recording ends), since only then is its delay known.
-class GiflibRecording final : public GifRecording {
+// Images come in with their delays, as the capture's recording clock makes them.
+class GiflibWriter final : public GifWriter {
 public:
-    GiflibRecording(std::string path, std::int64_t startNs) : path_(std::move(path)), startNs_(startNs) {}
-    ~GiflibRecording() override { Abandon(); }
+    explicit GiflibWriter(std::string path) : path_(std::move(path)) {}
+    ~GiflibWriter() override { Abandon(); }
 
     // Takes over an open descriptor of the (new, empty) file.
     bool Open(int fd) {
@@ -108,61 +107,37 @@ public:
         return true;
     }
 
-    void Add(const Frame& frame, std::int64_t nowNs) override {
-        if (!gif_) return;
-        if (width_ == 0) Begin(frame);
-        if (!gif_) return;
-        BYTE rgb[768];
-        Rgb(frame.palette, rgb);
-        const std::int64_t cs = Centiseconds(nowNs);
-        if (hasPending_) {
-            if (SameAsPending(frame, rgb)) return;  // the picture shown goes on
-            if (cs > pendingStart_) {
-                if (!Emit(cs - pendingStart_)) return;
-                pendingStart_ = cs;
-            }
-            // Else the pending picture had no time of its own: replaced.
-        } else {
-            pendingStart_ = cs;
+    bool Write(const Frame& image, std::int64_t delay) override {
+        if (!gif_) return false;
+        if (width_ == 0) Begin(image);
+        if (!gif_) return false;
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(pending_.data() + size_t(y) * size_t(width_), image.pixels + std::ptrdiff_t(y) * image.pitch,
+                        size_t(width_));
+        Rgb(image.palette, pendingRgb_);
+        // Split where it exceeds a GIF delay.
+        while (gif_ && delay > 0) {
+            const int part = int(std::min<std::int64_t>(delay, kMaxDelay));
+            if (!WriteImage(part)) return false;
+            delay -= part;
         }
-        Keep(frame, rgb);
+        return gif_ != nullptr;
     }
 
-    // Writes the last picture and closes the file. False (file removed) when
-    // nothing was shown or it could not be written.
-    bool Finish(std::int64_t nowNs, int* frames, std::int64_t* centiseconds) override {
+    bool Finish() override {
         if (!gif_) return Abandon();
-        if (!hasPending_ && images_ == 0) {
-            Fail("nothing was shown");
-            return false;
-        }
-        if (hasPending_) {
-            std::int64_t delay = Centiseconds(nowNs) - pendingStart_;
-            if (delay > 0 || images_ == 0) {
-                if (!Emit(std::max<std::int64_t>(delay, 1))) return false;
-            }
-        }
         int error = 0;
         const int result = EGifCloseFile(gif_, &error);
         gif_ = nullptr;
-        if (result != GIF_OK) {
-            Fail(GifErrorString(error));
-            return false;
-        }
+        if (result != GIF_OK) return Fail(GifErrorString(error));
         removed_ = true;  // finished: the file stays
-        *frames = images_;
-        *centiseconds = total_;
         return true;
     }
 
     const std::string& path() const override { return path_; }
 
 private:
-    std::int64_t Centiseconds(std::int64_t nowNs) const {
-        return std::max<std::int64_t>(0, (nowNs - startNs_ + kCentisecondNs / 2) / kCentisecondNs);
-    }
-
-    // The screen: the first picture's size, its palette as the global table,
+    // The screen: the first image's size, its palette as the global table,
     // looping for ever.
     void Begin(const Frame& frame) {
         width_ = frame.width;
@@ -185,39 +160,6 @@ private:
         GifColorType colours[256];
         for (int i = 0; i < 256; ++i) colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
         return GifMakeMapObject(256, colours);
-    }
-
-    bool SameAsPending(const Frame& frame, const BYTE rgb[768]) const {
-        if (std::memcmp(rgb, pendingRgb_, 768) != 0) return false;
-        const int w = std::min(width_, frame.width), h = std::min(height_, frame.height);
-        if (w != width_ || h != height_) return false;  // a smaller picture: compared on the next one
-        for (int y = 0; y < h; ++y)
-            if (std::memcmp(pending_.data() + size_t(y) * size_t(width_),
-                            frame.pixels + std::ptrdiff_t(y) * frame.pitch, size_t(w)) != 0)
-                return false;
-        return true;
-    }
-
-    // The picture, cut or filled to the recording's size, as the pending one.
-    void Keep(const Frame& frame, const BYTE rgb[768]) {
-        const int w = std::min(width_, frame.width), h = std::min(height_, frame.height);
-        if (w != width_ || h != height_) std::fill(pending_.begin(), pending_.end(), BYTE(0));
-        for (int y = 0; y < h; ++y)
-            std::memcpy(pending_.data() + size_t(y) * size_t(width_), frame.pixels + std::ptrdiff_t(y) * frame.pitch,
-                        size_t(w));
-        std::memcpy(pendingRgb_, rgb, sizeof pendingRgb_);
-        hasPending_ = true;
-    }
-
-    // Writes the pending picture with `delay` centiseconds (split into several
-    // images where it exceeds a GIF delay).
-    bool Emit(std::int64_t delay) {
-        while (gif_ && delay > 0) {
-            const int part = int(std::min<std::int64_t>(delay, kMaxDelay));
-            if (!WriteImage(part)) return false;
-            delay -= part;
-        }
-        return gif_ != nullptr;
     }
 
     bool WriteImage(int delay) {
@@ -248,7 +190,6 @@ private:
         std::memcpy(written_.data(), pending_.data(), pending_.size());
         std::memcpy(writtenRgb_, pendingRgb_, 768);
         ++images_;
-        total_ += delay;
         return true;
     }
 
@@ -303,23 +244,19 @@ private:
     }
 
     std::string path_;
-    std::int64_t startNs_;
     GifFileType* gif_ = nullptr;
     bool removed_ = false;  // or finished: nothing more to remove
     int width_ = 0, height_ = 0;
     BYTE global_[768] = {};
     std::vector<BYTE> pending_, written_;
     BYTE pendingRgb_[768] = {}, writtenRgb_[768] = {};
-    bool hasPending_ = false;
-    std::int64_t pendingStart_ = 0;  // centiseconds since the start
     int images_ = 0;
-    std::int64_t total_ = 0;  // centiseconds written
 };
 
-std::unique_ptr<GifRecording> StartGif(const std::string& path, int fd, std::int64_t startNs) {
-    auto recording = std::make_unique<GiflibRecording>(path, startNs);
-    if (!recording->Open(fd)) return nullptr;
-    return recording;
+std::unique_ptr<GifWriter> StartGif(const std::string& path, int fd) {
+    auto writer = std::make_unique<GiflibWriter>(path);
+    if (!writer->Open(fd)) return nullptr;
+    return writer;
 }
 
 }  // namespace host

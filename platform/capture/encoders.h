@@ -17,20 +17,24 @@ namespace host {
 // failure `path` is removed and one line says why.
 bool PngToPath(std::FILE* file, const char* path, const Frame& frame);
 
-// A GIF being written: one image per picture shown, timed as capture.h says.
-class GifRecording {
+// A GIF being written, image by image, as the capture's recording clock
+// decides them (capture.h).
+class GifWriter {
 public:
-    virtual ~GifRecording() = default;  // abandons (removes) an unfinished file
-    virtual void Add(const Frame& frame, std::int64_t nowNs) = 0;
-    // Writes what is pending and closes the file. False (the file removed, one
-    // line said) when nothing was shown or it could not be written.
-    virtual bool Finish(std::int64_t nowNs, int* frames, std::int64_t* centiseconds) = 0;
+    virtual ~GifWriter() = default;  // abandons (removes) an unfinished file
+    // Adds an image shown for `delay` centiseconds. The first image gives the
+    // file its size and its global colour table; every later one has that size.
+    // False once the file has failed (removed, one line said).
+    virtual bool Write(const Frame& image, std::int64_t delay) = 0;
+    // Closes the file. False (the file removed, one line said) when it could
+    // not be written.
+    virtual bool Finish() = 0;
     virtual const std::string& path() const = 0;
 };
 
-// A recording into `path`, open as descriptor `fd` (taken over), started at
-// `startNs`; null, with a line on standard error, when it cannot be made.
-std::unique_ptr<GifRecording> StartGif(const std::string& path, int fd, std::int64_t startNs);
+// A GIF into `path`, open as descriptor `fd` (taken over); null, with a line
+// on standard error, when it cannot be made.
+std::unique_ptr<GifWriter> StartGif(const std::string& path, int fd);
 
 // Shared by the capture and its encoders.
 void RemovePartial(const char* path);              // a regular file only

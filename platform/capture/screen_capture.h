@@ -5,8 +5,9 @@
 //   - SaveScreenPictureA: the picture now shown as an 8-bit indexed PNG: its
 //     indexes 1:1 and the palette as shown now (mid-fade, the faded colours).
 //     Full screen, the display; windowed, the window's part of the desktop.
-//   - StartScreenRecordingA / StopScreenRecording: an animated GIF of every
-//     picture shown from now on, each with its real duration and its palette;
+//   - StartScreenRecordingA / StopScreenRecording: an animated GIF of what is
+//     shown from now on, taken 50 times a second (capture.h), each picture
+//     with its palette and the time it was shown;
 //     a recording still open when the program ends is finished.
 //     A recording started before anything is shown begins with the first
 //     picture shown.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/cp932_table.h"
 
 namespace {
 
@@ -119,9 +120,6 @@ iconv_t Converter(UINT codePage) {
         default: std::snprintf(name, sizeof name, "CP%u", codePage); break;
     }
     iconv_t cd = iconv_open("UTF-32LE", name);
-    // A C library without the Windows table (musl, in the browser build) has
-    // plain Shift_JIS, which code page 932 extends with the vendor characters.
-    if (cd == iconv_t(-1) && codePage == CP_932) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
     converters->emplace(codePage, cd);
     return cd;
 }
@@ -173,6 +171,9 @@ void Decode(UINT codePage, const char* text, std::size_t length, std::vector<cha
     }
     iconv_t cd = Converter(codePage);
     if (cd != iconv_t(-1)) return DecodeWith(cd, text, length, out, bad);
+    // A C library without the Windows table (musl, in the browser build): the
+    // table made from the desktop's converter.
+    if (codePage == CP_932) return cp932::DecodeByTable(text, length, out, bad);
     for (std::size_t i = 0; i < length; ++i) out.push_back(bytes[i] < 0x80 ? char32_t(bytes[i]) : bad);
 }
 

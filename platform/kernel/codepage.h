@@ -58,8 +58,8 @@ UINT OfCharSet(DWORD charSet);
 
 // `length` bytes of text in `codePage` (CP_ACP: the active one) as code
 // points, appended to `out`: UTF-8 and Windows-1252 by their own rules, every
-// other code page through the C library's converter (code page 932 falls back
-// to plain Shift_JIS where the library has no Windows table), CP_SYMBOL byte
+// other code page through the C library's converter (code page 932 through a
+// table made from the desktop's converter where the library has none), CP_SYMBOL byte
 // for byte. What does not decode (a bad UTF-8 sequence, a byte no character
 // has, a lead byte without its trail) becomes one `bad` and decoding goes on
 // after it; without any converter, bytes above 0x7F are each `bad`. Nothing is

@@ -3,7 +3,8 @@
 # presses: Print Screen saves a picture, Shift+Print Screen starts and stops a
 # recording. The files appear in the working directory with their names on
 # standard error; the picture is one frame of the demo's noise, the recording
-# about 60 such frames a second. A recording left open by Escape is finished.
+# such frames taken 50 times a second (the demo shows 60: one in six, or more
+# on a busy machine, is left out). A recording left open by Escape is finished.
 #
 # Usage: capture_test.sh DIR-OF-NOISE-DEMO BUILD-DIR
 # Needs Xvfb, xdotool and ImageMagick (scripts/setup.sh test).
@@ -66,8 +67,8 @@ if [ "${#gifs[@]}" = 2 ] && [ -f "${gifs[1]}" ]; then
     if out=$("$check" gif "$gif"); then
       echo "$out"
       fps=$(echo "$out" | sed -n 's/.*: \([0-9.]*\) frames per second.*/\1/p')
-      if awk -v f="$fps" 'BEGIN { exit !(f >= 45 && f <= 66) }'; then
-        pass "$name: about 60 frames a second ($fps)"
+      if awk -v f="$fps" 'BEGIN { exit !(f >= 30 && f <= 50) }'; then
+        pass "$name: taken 50 times a second, frames of their own ($fps)"
       else
         fail "$name: $fps frames a second"
       fi

@@ -97,6 +97,9 @@ bool CheckGif(const char* path) {
     if (a.pictures.empty()) return Fail("no pictures");
     int total = 0;
     for (size_t i = 0; i < a.pictures.size(); ++i) {
+        // Browsers show a delay under 2 centiseconds as 10.
+        if (a.pictures[i].delay < 2)
+            return Fail("picture " + std::to_string(i) + ": a delay of " + std::to_string(a.pictures[i].delay));
         int offset = 0;
         const std::vector<BYTE>& px = a.pictures[i].pixels;
         if (i + 1 == a.pictures.size() && i > 0 && std::all_of(px.begin(), px.end(), [](BYTE b) { return b == 0; })) {

@@ -6,7 +6,8 @@ The pages are served from a server on loopback; screenshots of the page are
 checked with the same checks as the Xvfb tests (qz_shotcheck), and real key
 events end the programs.
 
-Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--shot FILE.png] [--figures]
+Usage: web_test.py BUILD-WEB-DIR QZ_SHOTCHECK [--cp932 QZ_CP932_CHECK] [--capture QZ_CAPTURECHECK]
+                  [--shot FILE.png] [--figures]
 Prints "PASS ..." / "FAIL ..." lines; exits 1 when anything failed."""
 import base64
 import functools
@@ -20,7 +21,9 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
+import zlib
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -47,7 +50,22 @@ def free_port():
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """Serves the gzip copy beside a file when the browser takes gzip, as a static server that
+    serves precompressed files does."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isfile(path) and os.path.isfile(path + ".gz") and \
+                "gzip" in self.headers.get("Accept-Encoding", ""):
+            f = open(path + ".gz", "rb")
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.end_headers()
+            return f
+        return super().send_head()
 
     def log_message(self, *args):
         pass
@@ -111,6 +129,16 @@ class Driver:
             {"type": "keyDown", "value": value}, {"type": "pause", "duration": 100},
             {"type": "keyUp", "value": value}]}]})
         self.s("DELETE", "/actions")
+
+    def cdp(self, cmd, params):
+        return self.s("POST", "/goog/cdp/execute", {"cmd": cmd, "params": params})
+
+    def print_screen(self, shift=False):
+        """Print Screen as the browser's input takes it (no WebDriver key stands for it)."""
+        key = {"code": "PrintScreen", "key": "PrintScreen", "windowsVirtualKeyCode": 44,
+               "nativeVirtualKeyCode": 44, "modifiers": 8 if shift else 0}
+        self.cdp("Input.dispatchKeyEvent", {"type": "rawKeyDown", **key})
+        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", **key})
 
     def right_click(self):
         self.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
@@ -298,6 +326,143 @@ def gamepad(driver, work, tool, scene):
         return shotcheck(tool, work, "showcase-pad", shot)[0]
     if not check(bool(wait_for(shown, 8)), "showcase scene 11 shows the page's gamepad in XInput slot 0"):
         print(shotcheck(tool, work, "showcase-pad", shot)[1])
+def rgb_frames(path, work):
+    """The pictures of a PNG or GIF as the CRC-32 of their red, green and blue bytes, and their size."""
+    size = subprocess.run(["identify", "-format", "%w %h\n", path], capture_output=True, text=True,
+                          check=True).stdout.split("\n")[0].split()
+    w, h = int(size[0]), int(size[1])
+    raw = subprocess.run(["convert", path, "-coalesce", "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    n = w * h * 3
+    return [zlib.crc32(raw[i:i + n]) for i in range(0, len(raw), n)], (w, h)
+
+
+def capture(driver, url, work, checker, downloads):
+    """Print Screen and Shift+Print Screen in the demo's page: a PNG and a GIF offered as
+    downloads, every picture in them one the canvas showed."""
+    driver.cdp("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+    driver.go(url)
+    if not wait_for(lambda: driver.js("return !!(window.Module && Module.qzFrames > 2);"), 30):
+        check(False, "capture: the demo runs")
+        return
+    driver.js("Module.qzShown = [];")
+    time.sleep(0.2)
+    driver.print_screen()
+    driver.print_screen(shift=True)
+    time.sleep(0.6)
+    driver.print_screen(shift=True)
+
+    def files():
+        names = os.listdir(downloads)
+        done = [n for n in names if n.endswith((".png", ".gif"))]
+        return done if len(done) == 2 and not any(n.endswith(".crdownload") for n in names) else None
+    got = wait_for(files, 10) or []
+    shown = set(driver.js("return Module.qzShown;") or [])
+    driver.key(ESCAPE)
+    for ext in ("png", "gif"):
+        names = [n for n in got if n.endswith("." + ext)]
+        if not check(len(names) == 1, f"capture: Print Screen{'' if ext == 'png' else ' with Shift'} offers "
+                     f"a .{ext} download ({names})"):
+            continue
+        path = os.path.join(downloads, names[0])
+        result = subprocess.run([checker, ext, path], capture_output=True, text=True)
+        check(result.returncode == 0, f"capture: {names[0]} is the demo's, as on the desktop: "
+              + result.stdout.strip().replace("\n", "; "))
+        frames, size = rgb_frames(path, work)
+        check(size == (320, 240) and frames and all(f in shown for f in frames),
+              f"capture: each of the {len(frames)} pictures of {names[0]} is one the page showed")
+
+
+def weight(driver, base, page, slow=False):
+    """Loads a page with an empty cache: the bytes transferred up to its first picture, the time of
+    that picture since navigation, and the files fetched that the program never opened."""
+    driver.cdp("Network.enable", {})
+    driver.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
+    driver.cdp("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 20 if slow else 0,
+        "downloadThroughput": 20e6 / 8 if slow else -1, "uploadThroughput": 20e6 / 8 if slow else -1})
+    driver.go("about:blank")
+    driver.go(f"{base}/{page}/index.html")
+    first = wait_for(lambda: driver.js("return window.Module && Module.qzFirstPicture || null;"), 60)
+    time.sleep(3)  # what the program opens after its first picture
+    entries = driver.js("""return [performance.getEntriesByType('navigation')[0]].concat(
+        performance.getEntriesByType('resource')).map(e => [e.name, e.transferSize, e.responseEnd]);""")
+    opened = set(driver.js("return Module.qzOpened || [];") or [])
+    driver.cdp("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                   "uploadThroughput": -1})
+    driver.key(ESCAPE)
+    wait_for(lambda: ended(driver), 5)
+    before = sum(size for name, size, end in entries if first and end <= first)
+    total = sum(size for name, size, end in entries)
+    unopened = []
+    for name, size, end in entries:
+        path = urllib.parse.urlparse(name).path
+        prefix = f"/{page}/files"
+        if path.startswith(prefix) and path[len(prefix):] not in opened:
+            unopened.append(path)
+        elif path.startswith(f"/{page}/") and not path.endswith(("/index.html", "/index.js", "/index.wasm")) \
+                and not path.startswith(prefix):
+            unopened.append(path)
+    return before, first, unopened, sorted(opened), total
+
+
+def weights(driver, base, pages):
+    """Every page loads only what its program opens (the one failure here); the figures are printed."""
+    for page in pages:
+        before, first, unopened, opened, total = weight(driver, base, page)
+        check(first is not None and not unopened,
+              f"{page}: loads only files its program opens ({', '.join(opened) or 'none'}; unopened: {unopened})")
+        print(f"FIGURE {page}: {before / 1e6:.2f} MB transferred before the first picture, "
+              f"first picture {first or 0:.0f} ms after navigation (loopback); "
+              f"{total / 1e6:.2f} MB in its first 3 seconds")
+        before, first, _, _, _ = weight(driver, base, page, slow=True)
+        print(f"FIGURE {page}: first picture {first or 0:.0f} ms after navigation (20 Mbit/s, 20 ms latency)")
+
+
+def first_program(driver, url, tool, work):
+    """The README's first program, built from the installed package (tests/install/web_install_test.sh),
+    driven with real mouse moves and key presses and checked as on the desktop."""
+    driver.viewport(960, 720)
+    driver.go(url)
+    lines = wait_for(lambda: (lambda p: p if len(p) >= 2 else None)(
+        [l for l in (driver.js("return Module.qzPrinted || [];") or []) if l.startswith("text ")]), 30)
+    if not check(bool(lines), f"first-program: prints its text boxes ({lines})"):
+        return
+    texts = ["text:" + ",".join(l.split()[2:6]) for l in lines]
+    left, top, scale = (960 - 640) // 2, (720 - 480) // 2, 1  # the 640 x 480 picture, centred at scale 1
+    shot = os.path.join(work, "first.png")
+
+    def shows(what, *checks):
+        def ok():
+            driver.screenshot(shot)
+            return shotcheck(tool, work, "first", shot, str(left), str(top), str(scale), *checks)[0]
+        if not check(wait_for(ok, 6), f"first-program: {what}"):
+            print(shotcheck(tool, work, "first", shot, str(left), str(top), str(scale), *checks)[1])
+    time.sleep(1)  # the fade from black
+    shows("text pixels inside the boxes of their extents", *texts)
+    for x, y in ((200, 150), (451, 333), (37, 401)):
+        driver.s("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "parameters": {
+            "pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": left + x * scale, "y": top + y * scale, "origin": "viewport"}]}]})
+        shows(f"the sprite follows the pointer to ({x}, {y})", f"sprite:{x},{y}")
+    shows("the box at its start", "box:300,300")
+    for key, ms in ((RIGHT, 600), ("\ue015", 400)):  # Right, then Down
+        driver.s("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": key}, {"type": "pause", "duration": ms}, {"type": "keyUp", "value": key}]}]})
+    driver.s("DELETE", "/actions")
+    shows("the arrows moved the box", "box:moved")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "1", f"first-program: Escape ends it with status 1 (status {status})")
+
+
+def cp932(driver, url, desktop):
+    """Code page 932's vendor characters drawn in the page and on the desktop: the same line."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+    want = subprocess.run([desktop], capture_output=True, text=True, env=env).stdout.strip()
+    driver.go(url)
+    got = wait_for(lambda: driver.js("return (Module.qzPrinted || []).find(l => l.startsWith('cp932')) || null;"), 20)
+    check(bool(want) and got == want, f"cp932: the vendor characters decode and draw as on the desktop ({got} / {want})")
 
 
 def main():
@@ -309,6 +474,8 @@ def main():
     args = A()
     if "--shot" in args_list:
         args.shot = args_list[args_list.index("--shot") + 1]
+    cp932_desktop = args_list[args_list.index("--cp932") + 1] if "--cp932" in args_list else None
+    capture_check = args_list[args_list.index("--capture") + 1] if "--capture" in args_list else None
     build, tool = os.path.abspath(args_list[0]), os.path.abspath(args_list[1])
     work = tempfile.mkdtemp(prefix="qz-web-")
     port = free_port()
@@ -322,6 +489,16 @@ def main():
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
         window_at(driver, f"http://127.0.0.1:{port}/window-check/index.html")
+        weights(driver, f"http://127.0.0.1:{port}", [p for p in ("noise-demo", "showcase", "first-program")
+                                                     if os.path.isdir(os.path.join(build, p))])
+        if capture_check:
+            downloads = os.path.join(work, "downloads")
+            os.makedirs(downloads)
+            capture(driver, url, work, os.path.abspath(capture_check), downloads)
+        if os.path.isdir(os.path.join(build, "first-program")):
+            first_program(driver, f"http://127.0.0.1:{port}/first-program/index.html", tool, work)
+        if cp932_desktop:
+            cp932(driver, f"http://127.0.0.1:{port}/cp932-check/index.html", os.path.abspath(cp932_desktop))
         if "--demo-only" not in args_list:
             showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:

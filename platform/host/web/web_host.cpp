@@ -4,10 +4,12 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/capture/capture.h"
 #include "platform/host/convert.h"
 #include "platform/host/web/web_keys.h"
 #include "platform/host/web/web_pads.h"
@@ -32,6 +34,23 @@ EM_JS(void, qz_web_present, (const std::uint8_t* rgba, int w, int h), {
         Module.qzImage = Module.qzContext.createImageData(w, h);
     Module.qzImage.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
     Module.qzContext.putImageData(Module.qzImage, 0, 0);
+    if (Module.qzFirstPicture === undefined) Module.qzFirstPicture = performance.now();  // since navigation
+    // For tests: with Module.qzShown an array, the CRC-32 of each picture's
+    // red, green and blue bytes, in order.
+    if (Module.qzShown) {
+        if (!Module.qzCrcTable) {
+            Module.qzCrcTable = new Int32Array(256);
+            for (let n = 0; n < 256; n++) {
+                let c = n;
+                for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+                Module.qzCrcTable[n] = c;
+            }
+        }
+        const t = Module.qzCrcTable, d = Module.qzImage.data;
+        let crc = -1;
+        for (let i = 0; i < d.length; i++) if ((i & 3) != 3) crc = t[(crc ^ d[i]) & 255] ^ (crc >>> 8);
+        Module.qzShown.push((crc ^ -1) >>> 0);
+    }
     const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / w, window.innerHeight / h)));
     const cssW = (w * scale) + 'px', cssH = (h * scale) + 'px';
     if (canvas.style.width != cssW) canvas.style.width = cssW;
@@ -86,6 +105,19 @@ EM_ASYNC_JS(void, qz_web_message_box, (const char* text, const char* caption), {
     });
 });
 
+// Offers a file the program wrote (a picture, a recording) as a download.
+EM_JS(void, qz_web_download, (const char* path), {
+    const name = UTF8ToString(path);
+    const blob = new Blob([FS.readFile(name)], {type: name.endsWith('.png') ? 'image/png' : 'image/gif'});
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name.split('/').pop();
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+});
+
 EM_JS(void, qz_web_title, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(int, qz_web_page_width, (), { return window.innerWidth; });
 EM_JS(int, qz_web_page_height, (), { return window.innerHeight; });
@@ -117,6 +149,7 @@ public:
         emscripten_set_wheel_callback(kCanvas, this, true, OnWheel);
         qz_web_no_menu();
         events::SetHostGivesText(true);
+        capture_.OnWritten([](const std::string& path) { qz_web_download(path.c_str()); });
     }
 
     const char* Name() const override { return "web"; }
@@ -138,6 +171,7 @@ public:
     // Windowed, the frame is already the window's part of the desktop
     // (WindowPart): it is shown whole, as full screen.
     void ShowFrame(const Frame& frame, bool flip) override {
+        capture_.Shown(frame);
         const int w = frame.width, h = frame.height;
         if (w > 0 && h > 0) {
             // RGBA bytes are an ARGB word with red and blue exchanged.
@@ -184,8 +218,19 @@ public:
     void PollControllers() override { pads_.Poll(); }
     void Rumble(int id, WORD low, WORD high) override { pads_.Rumble(id, low, high); }
 
+    Capture* GetCapture() override { return &capture_; }
+
 private:
-    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        // Print Screen takes a picture, Shift+Print Screen starts or stops a
+        // recording, as on the desktop; files are offered as downloads. Some
+        // systems give the page only the key's release.
+        if (std::strcmp(e->code, "PrintScreen") == 0) {
+            auto* host = static_cast<WebHost*>(self);
+            if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) host->capture_.Key(e->shiftKey);
+            if (type == EMSCRIPTEN_EVENT_KEYUP && !host->printDown_) host->capture_.Key(e->shiftKey);
+            host->printDown_ = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        }
         WPARAM vk;
         bool extended;
         if (!WebVirtualKey(e->keyCode, e->code, &vk, &extended)) return false;
@@ -257,6 +302,13 @@ private:
     }
 
     WebPads pads_;
+    static std::int64_t NowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    Capture capture_{NowNs};
+    bool printDown_ = false;
     std::vector<std::uint32_t> rgba_;
     int modeWidth_ = 0, modeHeight_ = 0;
     int windowX_ = 0, windowY_ = 0, width_ = 0, height_ = 0;

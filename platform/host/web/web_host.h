@@ -12,6 +12,9 @@
 //     canvas in picture coordinates, right clicks without the page's menu.
 //   - Game controllers from the browser's Gamepad API (web_pads.h).
 //   - Message boxes are shown in the page and wait for their OK button (or Enter).
+//   - Capture: Print Screen and Shift+Print Screen as on the desktop; every
+//     file the capture finishes (keys or calls) is offered as a download.
+//   - Files: the page's files are fetched when first opened (lazy_files.js).
 //   - The page's Module.onExit shows the end of the program (index.html).
 #pragma once
 
