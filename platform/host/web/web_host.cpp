@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/convert.h"
+#include "platform/host/web/web_audio.h"
 #include "platform/host/web/web_keys.h"
 #include "platform/kernel/timer.h"
 #include "platform/user/events.h"
@@ -178,6 +179,8 @@ public:
     void MessageBox(const char* textUtf8, const char* captionUtf8) override {
         qz_web_message_box(textUtf8, captionUtf8);
     }
+
+    bool OpenAudio(AudioPull pull) override { return OpenWebAudio(pull); }
 
 private:
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {

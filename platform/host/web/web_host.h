@@ -10,6 +10,8 @@
 //   - Input: keys as virtual-key codes (the browser's key codes are those codes;
 //     Alt combinations and F10 as system keys), buttons and moves over the
 //     canvas in picture coordinates, right clicks without the page's menu.
+//   - Sound: the mixer through Web Audio, from the page's first key or pointer
+//     event on (platform/host/web/web_audio.h).
 //   - Message boxes are shown in the page and wait for their OK button (or Enter).
 //   - The page's Module.onExit shows the end of the program (index.html).
 #pragma once
