@@ -88,7 +88,7 @@ serve-web:
 test-web: web
 	@scripts/setup.sh test
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck
+	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_sound_expect
 	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck
 
 # The libFuzzer targets (clang), built in build-fuzz; not part of `make test`.

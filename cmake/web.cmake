@@ -71,4 +71,8 @@ macro(qz_web_pages)
   add_executable(window-check examples/window_check/main.cpp)
   target_link_libraries(window-check PRIVATE qz_entry)
   qz_web_page(window-check)
+  # The browser test's sound page (tests/web/sound_page.cpp) with the WAV fixtures.
+  add_executable(sound-check tests/web/sound_page.cpp tests/web/sound_calls.cpp)
+  target_link_libraries(sound-check PRIVATE qz_entry)
+  qz_web_page(sound-check PRELOAD ${PROJECT_SOURCE_DIR}/tests/data/wav@/wav)
 endmacro()

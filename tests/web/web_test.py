@@ -271,6 +271,61 @@ def showcase(driver, url, tool, work):
     check(status == "1", f"showcase: Escape ends it with status 1 and the page says so (status {status})")
 
 
+SOUND_FRAMES = 48000  # kComparedFrames (sound_calls.h)
+
+
+def sound(driver, url, tool, work, args):
+    """The sound page's calls (tests/web/sound_calls.cpp) give, frame for frame,
+    what the desktop's mixer gives for them (qz_sound_expect, on the null host);
+    before any gesture the page renders on its own clock, and a key starts Web Audio."""
+    expected_file = os.path.join(work, "sound-expected.raw")
+    expect_tool = os.path.join(os.path.dirname(tool), "qz_sound_expect")
+    wav_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "wav")
+    subprocess.run([expect_tool, wav_dir, expected_file], check=True)
+    with open(expected_file, "rb") as f:
+        expected = f.read()
+    driver.go(url + "#qz-record-audio")
+    kept = "return Module.qzAudioRecord ? Module.qzAudioRecord.reduce((n, b) => n + b.length / 2, 0) : 0;"
+    wait_for(lambda: driver.js(kept) >= SOUND_FRAMES, 20)
+    state = driver.js("return Module.qzAudio ? [Module.qzAudio.context.state, Module.qzAudio.played] : null;")
+    got = driver.js("""const want = arguments[0] * 2, all = new Int16Array(want);
+        let at = 0;
+        for (const b of Module.qzAudioRecord || []) {
+            if (at >= want) break;
+            const part = b.subarray(0, Math.min(b.length, want - at));
+            all.set(part, at);
+            at += part.length;
+        }
+        if (at < want) return null;
+        const bytes = new Uint8Array(all.buffer);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        return btoa(text);""", SOUND_FRAMES)
+    page = base64.b64decode(got) if got else b""
+    same = page == expected
+    detail = f"{len(page) // 4} frames kept, context {state}"
+    if not same and page:
+        first = next(i for i in range(0, min(len(page), len(expected)), 4) if page[i:i + 4] != expected[i:i + 4])
+        detail += f"; first difference at frame {first // 4}"
+    check(same and len(expected) == 4 * SOUND_FRAMES,
+          f"sound: the page's first {SOUND_FRAMES} frames equal the desktop mixer's, byte for byte ({detail})")
+    check(state is not None and state[0] != "running" and state[1] == 0,
+          f"sound: before a gesture the page renders on its own clock, nothing to Web Audio ({state})")
+    driver.key(SPACE)
+    played = wait_for(lambda: driver.js("return Module.qzAudio.context.state == 'running' ? Module.qzAudio.played : 0;")
+                      >= 48000, 10)
+    state = driver.js("return [Module.qzAudio.context.state, Module.qzAudio.played];")
+    check(bool(played), f"sound: a key starts Web Audio, which pulls the mixer's blocks ({state})")
+    if args.figures:
+        f = driver.js("""const c = Module.qzAudio.context;
+            return [c.sampleRate, c.baseLatency || 0, c.outputLatency || 0];""")
+        print(f"FIGURE audio: context at {f[0]} Hz, base latency {f[1] * 1000:.1f} ms, "
+              f"output latency {f[2] * 1000:.1f} ms, blocks of 1024 frames ({1024000 / 48000:.1f} ms)")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "0", f"sound: Escape ends the sound page with status 0 (status {status})")
+
+
 def main():
     args_list = sys.argv[1:]
 
@@ -293,6 +348,7 @@ def main():
         demo(driver, url, tool, work, "pause", lambda: driver.key(PAUSE), args)
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
         window_at(driver, f"http://127.0.0.1:{port}/window-check/index.html")
+        sound(driver, f"http://127.0.0.1:{port}/sound-check/index.html", tool, work, args)
         if "--demo-only" not in args_list:
             showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:

@@ -1,0 +1,38 @@
+// sound-check: the browser's sound page for tests/web/web_test.py. Starts the
+// fixed sounds (sound_calls.h) on the files preloaded in /wav, then waits for
+// Escape. Open it as index.html#qz-record-audio to keep what the mixer gives.
+#include <cstdlib>
+
+#include "app/entry.h"
+#include "tests/web/sound_calls.h"
+
+namespace {
+
+LRESULT Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_KEYDOWN && w == VK_ESCAPE) DestroyWindow(window);
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(window, message, w, l);
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "sound-check";
+    if (!RegisterClassA(&wc)) return 2;
+    HWND window =
+        CreateWindowExA(0, "sound-check", "sound-check", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, instance, nullptr);
+    if (!window) return 2;
+    ShowWindow(window, showCommand);
+    if (!StartFixedSounds(window, "/wav")) return 3;
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    // Ended here rather than by returning: a main that has been suspended
+    // does not end the page's run time when it returns.
+    std::exit(int(m.wParam));
+}
