@@ -321,6 +321,16 @@ def sound(driver, url, tool, work, args):
             return [c.sampleRate, c.baseLatency || 0, c.outputLatency || 0];""")
         print(f"FIGURE audio: context at {f[0]} Hz, base latency {f[1] * 1000:.1f} ms, "
               f"output latency {f[2] * 1000:.1f} ms, blocks of 1024 frames ({1024000 / 48000:.1f} ms)")
+        # The page's whole work for one block (the mixer's three looping voices
+        # at other rates and one ADPCM sound, and the copy to Web Audio), timed
+        # over many blocks handed to the node as the browser hands them.
+        us = driver.js("""Module.qzAudioRecord = null;
+            const a = Module.qzAudio, buffer = a.context.createBuffer(2, 1024, 48000), e = {outputBuffer: buffer};
+            const start = performance.now();
+            for (let i = 0; i < 2000; ++i) a.node.onaudioprocess(e);
+            return (performance.now() - start) * 1000 / 2000;""")
+        print(f"FIGURE audio: {us:.1f} us of the page's thread a block of 1024 frames "
+              f"({us / 21333 * 100:.2f} % of a core)")
     driver.key(ESCAPE)
     status = wait_for(lambda: ended(driver), 5)
     check(status == "0", f"sound: Escape ends the sound page with status 0 (status {status})")

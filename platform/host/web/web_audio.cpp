@@ -24,8 +24,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::int16_t* qz_web_audio_render(int frames) {
 
 // JavaScript, not C++: kept out of the formatter.
 // clang-format off
-// Module.qzAudio: the context, the frames pulled (all, and those handed to Web
-// Audio), the page's clock while the context does not run.
+// Module.qzAudio: the context and its node, the frames pulled (all, and those
+// handed to Web Audio), the page's clock while the context does not run.
 EM_JS(int, qz_web_audio_open, (), {
     if (Module.qzAudio) return 1;
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -57,6 +57,7 @@ EM_JS(int, qz_web_audio_open, (), {
         }
         audio.played += n;
     };
+    audio.node = node;
     node.connect(context.destination);
     // Not running: render and discard on the page's clock, at most a second
     // behind (a hidden page's timers are slowed).
