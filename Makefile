@@ -72,6 +72,7 @@ test-arm64:
 # files it preloads). FreeType is compiled first from Debian's source package.
 web:
 	@scripts/setup.sh web
+	@scripts/setup.sh web-midi $(WEB_BUILD)
 	scripts/web-freetype.sh $(WEB_BUILD)
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS)

@@ -26,6 +26,17 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_COMPILE "env ${QZ_NODE_PATH}")
 configure_file(/usr/include/stb/stb_vorbis.h ${CMAKE_BINARY_DIR}/include/stb/stb_vorbis.h COPYONLY)
 set(QZ_WEB_STB_INCLUDE ${CMAKE_BINARY_DIR}/include)
 
+# MIDI in the pages (platform/sound/synth_web.cpp): FluidSynth for the web from
+# npm's js-synthesizer (scripts/setup.sh installs it in ${CMAKE_BINARY_DIR}/npm)
+# and Debian's TimGM6mb SoundFont, in one folder the pages share, fetched only
+# when a program first wants a MIDI device. Without them the pages have none.
+set(QZ_WEB_SYNTH ${CMAKE_BINARY_DIR}/npm/node_modules/js-synthesizer)
+if(EXISTS ${QZ_WEB_SYNTH}/dist/js-synthesizer.min.js AND EXISTS /usr/share/sounds/sf2/TimGM6mb.sf2)
+  configure_file(${QZ_WEB_SYNTH}/dist/js-synthesizer.min.js ${CMAKE_BINARY_DIR}/midi/js-synthesizer.min.js COPYONLY)
+  configure_file(${QZ_WEB_SYNTH}/externals/libfluidsynth-2.4.6.js ${CMAKE_BINARY_DIR}/midi/libfluidsynth.js COPYONLY)
+  configure_file(/usr/share/sounds/sf2/TimGM6mb.sf2 ${CMAKE_BINARY_DIR}/midi/TimGM6mb.sf2 COPYONLY)
+endif()
+
 # The faces every page carries, preloaded into /fonts (the table matcher's
 # folder): DejaVu, Liberation and the two IPA faces.
 set(QZ_WEB_FONTS

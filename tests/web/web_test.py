@@ -336,6 +336,33 @@ def sound(driver, url, tool, work, args):
     check(status == "0", f"sound: Escape ends the sound page with status 0 (status {status})")
 
 
+def midi(driver, url, build, args):
+    """A note on the MIDI device sounds in the page: the synthesizer is fetched
+    when midiOutOpen first wants it, and its samples come through the mixer."""
+    if not os.path.exists(os.path.join(build, "midi", "js-synthesizer.min.js")):
+        print("SKIP midi: the build has no synthesizer for the web (scripts/setup.sh web-midi needs npm)")
+        return
+    start = time.time()
+    driver.go(url + "?--midi#qz-record-audio")
+    heard = "return (Module.qzAudioRecord || []).some(b => b.some(s => s != 0));"
+    ok = wait_for(lambda: driver.js(heard) or ended(driver) is not None, 30)
+    status = ended(driver)
+    check(bool(ok) and status is None and driver.js(heard),
+          f"midi: midiOutOpen loads the synthesizer and a note sounds through the mixer (ended: {status})")
+    if args.figures and ok and status is None:
+        print(f"FIGURE midi: the page loaded to the first note heard in {time.time() - start:.1f} s")
+        us = driver.js("""Module.qzAudioRecord = null;
+            const a = Module.qzAudio, buffer = a.context.createBuffer(2, 1024, 48000), e = {outputBuffer: buffer};
+            const start = performance.now();
+            for (let i = 0; i < 200; ++i) a.node.onaudioprocess(e);
+            return (performance.now() - start) * 1000 / 200;""")
+        print(f"FIGURE midi: {us:.1f} us a block of 1024 frames with the synthesizer "
+              f"({us / 21333 * 100:.2f} % of a core)")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "0", f"midi: Escape ends the page with status 0 (status {status})")
+
+
 def main():
     args_list = sys.argv[1:]
 
@@ -359,6 +386,7 @@ def main():
         demo(driver, url, tool, work, "right-click", driver.right_click, args)
         window_at(driver, f"http://127.0.0.1:{port}/window-check/index.html")
         sound(driver, f"http://127.0.0.1:{port}/sound-check/index.html", tool, work, args)
+        midi(driver, f"http://127.0.0.1:{port}/sound-check/index.html", build, args)
         if "--demo-only" not in args_list:
             showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:
