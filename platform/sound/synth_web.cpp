@@ -38,6 +38,7 @@ EM_ASYNC_JS(int, qz_web_synth_make, (int rate), {
         const font = await fetch(base + 'TimGM6mb.sf2');
         if (!font.ok) throw new Error('TimGM6mb.sf2 not loaded');
         await synth.loadSFont(await font.arrayBuffer());
+        synth.setInterpolation(1);  // linear, as on the desktop
         Module.qzSynth = {synth: synth, left: new w.Float32Array(4096), right: new w.Float32Array(4096)};
         return 1;
     } catch (e) {
@@ -67,11 +68,16 @@ EM_JS(void, qz_web_synth_notes_off, (), {
     }
 });
 
-// Renders up to 4,096 frames into 16-bit stereo.
+// Renders up to 4,096 frames into 16-bit stereo; silence without a computation
+// when no note sounds.
 EM_JS(void, qz_web_synth_write, (std::int16_t* out, int frames), {
-    const q = Module.qzSynth, left = q.left.subarray(0, frames), right = q.right.subarray(0, frames);
+    const q = Module.qzSynth, at = out >> 1;
+    if (!q.synth.isPlaying()) {  // nothing sounding: nothing to compute
+        HEAP16.fill(0, at, at + 2 * frames);
+        return;
+    }
+    const left = q.left.subarray(0, frames), right = q.right.subarray(0, frames);
     q.synth.render([left, right]);
-    const at = out >> 1;
     for (let i = 0; i < frames; ++i) {
         HEAP16[at + 2 * i] = Math.max(-32768, Math.min(32767, Math.round(left[i] * 32768)));
         HEAP16[at + 2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(right[i] * 32768)));
