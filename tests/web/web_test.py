@@ -333,7 +333,9 @@ def sound(driver, url, tool, work, args):
               f"({us / 21333 * 100:.2f} % of a core)")
     driver.key(ESCAPE)
     status = wait_for(lambda: ended(driver), 5)
-    check(status == "0", f"sound: Escape ends the sound page with status 0 (status {status})")
+    closed = wait_for(lambda: driver.js("return Module.qzAudio.context.state;") == "closed", 5)
+    check(status == "0" and closed, f"sound: Escape ends the sound page with status 0 and closes its audio "
+          f"(status {status}, context {driver.js('return Module.qzAudio.context.state;')})")
 
 
 def midi(driver, url, build, args):

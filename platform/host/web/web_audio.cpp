@@ -89,6 +89,16 @@ EM_JS(int, qz_web_audio_open, (), {
         }, () => {});
     };
     if (context.state != 'running') for (const g of gestures) document.addEventListener(g, start, true);
+    // The program's end closes the device: nothing pulls from a program that has ended.
+    if (typeof __ATEXIT__ != 'undefined') __ATEXIT__.push(() => {
+        node.onaudioprocess = null;
+        node.disconnect();
+        context.onstatechange = null;
+        if (audio.clock) clearInterval(audio.clock.timer);
+        audio.clock = null;
+        for (const g of gestures) document.removeEventListener(g, start, true);
+        context.close();
+    });
     return 1;
 });
 // clang-format on

@@ -8,6 +8,7 @@
 //     context runs (the page's first key or pointer event resumes it), the page
 //     renders on its own clock and discards, so cursors, one-shots and MCI
 //     notifications move on as if heard.
+//   - The program's end closes the context.
 //   - With "qz-record-audio" in the page's address (#qz-record-audio), every
 //     block pulled is also kept in Module.qzAudioRecord (the browser test
 //     compares them with the desktop's).
