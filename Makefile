@@ -73,6 +73,7 @@ test-arm64:
 # Debian's source packages.
 web:
 	@scripts/setup.sh web
+	@scripts/setup.sh web-midi $(WEB_BUILD)
 	scripts/web-capture-libs.sh $(WEB_BUILD)
 	scripts/web-freetype.sh $(WEB_BUILD)
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null
@@ -91,7 +92,7 @@ serve-web:
 test-web: web
 	@scripts/setup.sh test
 	$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check qz_capturecheck
+	cmake --build $(BUILD) -j $(JOBS) --target qz_shotcheck qz_cp932_check qz_capturecheck qz_sound_expect
 	JOBS=$(JOBS) bash tests/install/web_install_test.sh . $(WEB_BUILD)
 	python3 tests/web/web_test.py $(WEB_BUILD) $(BUILD)/tests/qz_shotcheck --cp932 $(BUILD)/tests/qz_cp932_check \
 	  --capture $(BUILD)/tests/qz_capturecheck

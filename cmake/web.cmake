@@ -32,6 +32,17 @@ endforeach()
 configure_file(/usr/include/stb/stb_vorbis.h ${CMAKE_BINARY_DIR}/include/stb/stb_vorbis.h COPYONLY)
 set(QZ_WEB_STB_INCLUDE ${CMAKE_BINARY_DIR}/include)
 
+# MIDI in the pages (platform/sound/synth_web.cpp): FluidSynth for the web from
+# npm's js-synthesizer (scripts/setup.sh installs it in ${CMAKE_BINARY_DIR}/npm)
+# and Debian's TimGM6mb SoundFont, in one folder the pages share, fetched only
+# when a program first wants a MIDI device. Without them the pages have none.
+set(QZ_WEB_SYNTH ${CMAKE_BINARY_DIR}/npm/node_modules/js-synthesizer)
+if(EXISTS ${QZ_WEB_SYNTH}/dist/js-synthesizer.min.js AND EXISTS /usr/share/sounds/sf2/TimGM6mb.sf2)
+  configure_file(${QZ_WEB_SYNTH}/dist/js-synthesizer.min.js ${CMAKE_BINARY_DIR}/midi/js-synthesizer.min.js COPYONLY)
+  configure_file(${QZ_WEB_SYNTH}/externals/libfluidsynth-2.4.6.js ${CMAKE_BINARY_DIR}/midi/libfluidsynth.js COPYONLY)
+  configure_file(/usr/share/sounds/sf2/TimGM6mb.sf2 ${CMAKE_BINARY_DIR}/midi/TimGM6mb.sf2 COPYONLY)
+endif()
+
 set(QZ_WEB_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform/host/web)
 cmake_path(NORMAL_PATH QZ_WEB_SUPPORT_DIR)
 include(${CMAKE_CURRENT_LIST_DIR}/qzWebPage.cmake)
@@ -57,6 +68,10 @@ macro(qz_web_pages)
   add_executable(cp932-check tests/web/cp932_check.cpp)
   target_link_libraries(cp932-check PRIVATE qz_entry)
   qz_web_page(cp932-check)
+  # The browser test's sound page (tests/web/sound_page.cpp) with the WAV fixtures.
+  add_executable(sound-check tests/web/sound_page.cpp tests/web/sound_calls.cpp)
+  target_link_libraries(sound-check PRIVATE qz_entry)
+  qz_web_page(sound-check FILES ${PROJECT_SOURCE_DIR}/tests/data/wav@/wav)
 endmacro()
 
 # The package: libraries (ours and the ones built for the web), headers, the

@@ -5,6 +5,21 @@
 # otherwise prints the exact apt-get line to run and fails.
 set -euo pipefail
 
+# MIDI in the browser: FluidSynth built for the web from npm (js-synthesizer,
+# pinned, with its libfluidsynth), installed into the web build's own folder
+# (never the tree).   scripts/setup.sh web-midi BUILD-WEB-DIR
+if [ "${1:-}" = web-midi ]; then
+  npm_dir="${2:?setup.sh web-midi BUILD-WEB-DIR}/npm"
+  [ -f "$npm_dir/node_modules/js-synthesizer/package.json" ] && exit 0
+  if ! command -v npm >/dev/null; then
+    echo "no npm: the browser build will have no MIDI synthesizer (install npm for it)" >&2
+    exit 0
+  fi
+  mkdir -p "$npm_dir"
+  npm install --prefix "$npm_dir" --no-audit --no-fund --no-save --loglevel=error js-synthesizer@1.13.0
+  exit 0
+fi
+
 # Sound: FluidSynth with Debian's smallest General MIDI SoundFont (TimGM6mb,
 # 6 MB, GPL-2) for MIDI, stb_vorbis (libstb-dev) for Ogg Vorbis.
 base=(g++ make cmake pkg-config python3 libsdl2-dev libfreetype-dev libfontconfig1-dev libpng-dev libgif-dev

@@ -1,6 +1,7 @@
 // The General MIDI synthesizer engine behind the sequencer and midiOut, one
 // per build: FluidSynth with a General MIDI SoundFont where the build has it
-// (synth_fluidsynth.cpp), none elsewhere (synth_none.cpp: no MIDI device).
+// (synth_fluidsynth.cpp), FluidSynth built for the web in the browser
+// (synth_web.cpp), or none (synth_none.cpp: no MIDI device).
 // Called with the mixer's lock held.
 #pragma once
 

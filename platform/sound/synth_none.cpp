@@ -1,5 +1,5 @@
-// No synthesizer in this build (the browser's): midiOut has no device and the
-// sequencer none to play on.
+// No synthesizer in this build: midiOut has no device and the sequencer none
+// to play on.
 #include <cstring>
 
 #include "platform/sound/synth.h"

@@ -326,6 +326,100 @@ def gamepad(driver, work, tool, scene):
         return shotcheck(tool, work, "showcase-pad", shot)[0]
     if not check(bool(wait_for(shown, 8)), "showcase scene 11 shows the page's gamepad in XInput slot 0"):
         print(shotcheck(tool, work, "showcase-pad", shot)[1])
+SOUND_FRAMES = 48000  # kComparedFrames (sound_calls.h)
+
+
+def sound(driver, url, tool, work, args):
+    """The sound page's calls (tests/web/sound_calls.cpp) give, frame for frame,
+    what the desktop's mixer gives for them (qz_sound_expect, on the null host);
+    before any gesture the page renders on its own clock, and a key starts Web Audio."""
+    expected_file = os.path.join(work, "sound-expected.raw")
+    expect_tool = os.path.join(os.path.dirname(tool), "qz_sound_expect")
+    wav_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "wav")
+    subprocess.run([expect_tool, wav_dir, expected_file], check=True)
+    with open(expected_file, "rb") as f:
+        expected = f.read()
+    driver.go(url + "#qz-record-audio")
+    kept = "return Module.qzAudioRecord ? Module.qzAudioRecord.reduce((n, b) => n + b.length / 2, 0) : 0;"
+    wait_for(lambda: driver.js(kept) >= SOUND_FRAMES, 20)
+    state = driver.js("return Module.qzAudio ? [Module.qzAudio.context.state, Module.qzAudio.played] : null;")
+    got = driver.js("""const want = arguments[0] * 2, all = new Int16Array(want);
+        let at = 0;
+        for (const b of Module.qzAudioRecord || []) {
+            if (at >= want) break;
+            const part = b.subarray(0, Math.min(b.length, want - at));
+            all.set(part, at);
+            at += part.length;
+        }
+        if (at < want) return null;
+        const bytes = new Uint8Array(all.buffer);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        return btoa(text);""", SOUND_FRAMES)
+    page = base64.b64decode(got) if got else b""
+    same = page == expected
+    detail = f"{len(page) // 4} frames kept, context {state}"
+    if not same and page:
+        first = next(i for i in range(0, min(len(page), len(expected)), 4) if page[i:i + 4] != expected[i:i + 4])
+        detail += f"; first difference at frame {first // 4}"
+    check(same and len(expected) == 4 * SOUND_FRAMES,
+          f"sound: the page's first {SOUND_FRAMES} frames equal the desktop mixer's, byte for byte ({detail})")
+    check(state is not None and state[0] != "running" and state[1] == 0,
+          f"sound: before a gesture the page renders on its own clock, nothing to Web Audio ({state})")
+    driver.key(SPACE)
+    played = wait_for(lambda: driver.js("return Module.qzAudio.context.state == 'running' ? Module.qzAudio.played : 0;")
+                      >= 48000, 10)
+    state = driver.js("return [Module.qzAudio.context.state, Module.qzAudio.played];")
+    check(bool(played), f"sound: a key starts Web Audio, which pulls the mixer's blocks ({state})")
+    if args.figures:
+        f = driver.js("""const c = Module.qzAudio.context;
+            return [c.sampleRate, c.baseLatency || 0, c.outputLatency || 0];""")
+        print(f"FIGURE audio: context at {f[0]} Hz, base latency {f[1] * 1000:.1f} ms, "
+              f"output latency {f[2] * 1000:.1f} ms, blocks of 1024 frames ({1024000 / 48000:.1f} ms)")
+        # The page's whole work for one block (the mixer's three looping voices
+        # at other rates and one ADPCM sound, and the copy to Web Audio), timed
+        # over many blocks handed to the node as the browser hands them.
+        us = driver.js("""Module.qzAudioRecord = null;
+            const a = Module.qzAudio, buffer = a.context.createBuffer(2, 1024, 48000), e = {outputBuffer: buffer};
+            const start = performance.now();
+            for (let i = 0; i < 2000; ++i) a.node.onaudioprocess(e);
+            return (performance.now() - start) * 1000 / 2000;""")
+        print(f"FIGURE audio: {us:.1f} us of the page's thread a block of 1024 frames "
+              f"({us / 21333 * 100:.2f} % of a core)")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    closed = wait_for(lambda: driver.js("return Module.qzAudio.context.state;") == "closed", 5)
+    check(status == "0" and closed, f"sound: Escape ends the sound page with status 0 and closes its audio "
+          f"(status {status}, context {driver.js('return Module.qzAudio.context.state;')})")
+
+
+def midi(driver, url, build, args):
+    """A note on the MIDI device sounds in the page: the synthesizer is fetched
+    when midiOutOpen first wants it, and its samples come through the mixer."""
+    if not os.path.exists(os.path.join(build, "midi", "js-synthesizer.min.js")):
+        print("SKIP midi: the build has no synthesizer for the web (scripts/setup.sh web-midi needs npm)")
+        return
+    start = time.time()
+    driver.go(url + "?--midi#qz-record-audio")
+    heard = "return (Module.qzAudioRecord || []).some(b => b.some(s => s != 0));"
+    ok = wait_for(lambda: driver.js(heard) or ended(driver) is not None, 30)
+    status = ended(driver)
+    check(bool(ok) and status is None and driver.js(heard),
+          f"midi: midiOutOpen loads the synthesizer and a note sounds through the mixer (ended: {status})")
+    if args.figures and ok and status is None:
+        print(f"FIGURE midi: the page loaded to the first note heard in {time.time() - start:.1f} s")
+        us = driver.js("""Module.qzAudioRecord = null;
+            const a = Module.qzAudio, buffer = a.context.createBuffer(2, 1024, 48000), e = {outputBuffer: buffer};
+            const start = performance.now();
+            for (let i = 0; i < 200; ++i) a.node.onaudioprocess(e);
+            return (performance.now() - start) * 1000 / 200;""")
+        print(f"FIGURE midi: {us:.1f} us a block of 1024 frames with the synthesizer "
+              f"({us / 21333 * 100:.2f} % of a core)")
+    driver.key(ESCAPE)
+    status = wait_for(lambda: ended(driver), 5)
+    check(status == "0", f"midi: Escape ends the page with status 0 (status {status})")
+
+
 def rgb_frames(path, work):
     """The pictures of a PNG or GIF as the CRC-32 of their red, green and blue bytes, and their size."""
     size = subprocess.run(["identify", "-format", "%w %h\n", path], capture_output=True, text=True,
@@ -499,6 +593,8 @@ def main():
             first_program(driver, f"http://127.0.0.1:{port}/first-program/index.html", tool, work)
         if cp932_desktop:
             cp932(driver, f"http://127.0.0.1:{port}/cp932-check/index.html", os.path.abspath(cp932_desktop))
+        sound(driver, f"http://127.0.0.1:{port}/sound-check/index.html", tool, work, args)
+        midi(driver, f"http://127.0.0.1:{port}/sound-check/index.html", build, args)
         if "--demo-only" not in args_list:
             showcase(driver, f"http://127.0.0.1:{port}/showcase/index.html", tool, work)
     finally:

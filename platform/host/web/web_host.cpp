@@ -11,6 +11,7 @@
 
 #include "platform/capture/capture.h"
 #include "platform/host/convert.h"
+#include "platform/host/web/web_audio.h"
 #include "platform/host/web/web_keys.h"
 #include "platform/host/web/web_pads.h"
 #include "platform/kernel/timer.h"
@@ -219,6 +220,8 @@ public:
     void Rumble(int id, WORD low, WORD high) override { pads_.Rumble(id, low, high); }
 
     Capture* GetCapture() override { return &capture_; }
+
+    bool OpenAudio(AudioPull pull) override { return OpenWebAudio(pull); }
 
 private:
     static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {

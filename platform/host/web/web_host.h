@@ -11,6 +11,8 @@
 //     Alt combinations and F10 as system keys), buttons and moves over the
 //     canvas in picture coordinates, right clicks without the page's menu.
 //   - Game controllers from the browser's Gamepad API (web_pads.h).
+//   - Sound: the mixer through Web Audio, from the page's first key or pointer
+//     event on (platform/host/web/web_audio.h).
 //   - Message boxes are shown in the page and wait for their OK button (or Enter).
 //   - Capture: Print Screen and Shift+Print Screen as on the desktop; every
 //     file the capture finishes (keys or calls) is offered as a download.
