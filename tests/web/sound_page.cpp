@@ -3,6 +3,7 @@
 // Escape. Open it as index.html#qz-record-audio to keep what the mixer gives.
 // With --midi (index.html?--midi) it sounds a note on the MIDI device instead
 // (the program ends with status 4 when there is none).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,8 +36,14 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
         HMIDIOUT out = nullptr;
         if (midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) std::exit(4);
         midiOutShortMsg(out, 0x7F3C90);  // middle C, loud, on channel 1
-    } else if (!StartFixedSounds(window, "/wav")) {
-        std::exit(3);
+    } else {
+        // The page fetches a file when it is first opened, and the program
+        // waits there while the mixer's clock runs on: every fixture is opened
+        // once before the first sound call, so that the calls follow each
+        // other within one block as on the desktop.
+        for (const char* name : {"/wav/pcm16_stereo.wav", "/wav/pcm8_mono.wav", "/wav/ima_mono.wav"})
+            if (std::FILE* f = std::fopen(name, "rb")) std::fclose(f);
+        if (!StartFixedSounds(window, "/wav")) std::exit(3);
     }
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) {
