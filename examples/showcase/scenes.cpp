@@ -364,6 +364,9 @@ constexpr WORD kPadButtonBits[] = {XINPUT_GAMEPAD_A,
                                    XINPUT_GAMEPAD_LEFT_THUMB,
                                    XINPUT_GAMEPAD_RIGHT_THUMB};
 
+// The last characters typed, as sent (code page bytes), for the input scene.
+char typed[48] = "";
+
 void BuildInputScene() {
     char line[32];
     for (int slot = 0; slot < kPadSlots; ++slot) {
@@ -440,10 +443,21 @@ void InputFrame(int t) {
     }
     // The calls are made every frame: a marker sweeps along under the lines at each poll.
     screen.FillRectIndex(kBackBuffer, kPadX + (t * 4) % (kWidth - 2 * kPadX - 24), kJoyY + 76, 24, 6, BYTE(kGold));
+    // What the keyboard layout and input method made of the keys (WM_CHAR).
+    std::snprintf(line, sizeof line, "WM_CHAR: %s", typed);
+    Text(kBackBuffer, kPadX, kJoyY + 88, line, 14, CubeRgb(4, 5, 5), "IPAGothic", FW_NORMAL, 0, 0, DEFAULT_CHARSET);
     Status("POLL %d", t);
 }
 
 }  // namespace
+
+void Typed(BYTE character) {
+    if (character < 0x20 || character == 0x7F) return;  // control characters
+    std::size_t n = std::strlen(typed);
+    if (n + 1 >= sizeof typed) n = 0, typed[0] = 0;  // full: a new line
+    typed[n] = char(character);
+    typed[n + 1] = 0;
+}
 
 void BuildBase(int scene) {
     const Scene& s = kScenes[scene];

@@ -43,4 +43,8 @@ void BuildBase(int scene);
 // and the scene's moving parts.
 void DrawFrame(int scene, int t);
 
+// A character the window was sent (WM_CHAR, a byte in the active code page):
+// the input scene shows the last ones typed.
+void Typed(BYTE character);
+
 }  // namespace showcase

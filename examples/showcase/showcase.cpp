@@ -42,14 +42,20 @@ constexpr int kFadeStep = 16, kFadeMs = 16;  // a fade of 16 steps of 16 ms
 
 int current = -1;  // the scene on show
 
-// The main window for the windowed display. CreateMainWindow sizes its window
+// WindowProc, with the characters the window is sent kept for the input scene.
+LRESULT ShowcaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CHAR) showcase::Typed(BYTE(wParam));
+    return WindowProc(window, message, wParam, lParam);
+}
+
+// The main window (the windowed display's, and full screen's). CreateMainWindow sizes its window
 // for a 320 x 240 picture; this one has room for 640 x 480, in the same frame:
 // 2 pixels and the border on each side, a caption-high strip on top.
 int CreateShowcaseWindow(HINSTANCE* prevInstance, int* showCommand) {
     if (!*prevInstance) {
         WNDCLASSA wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = WindowProc;
+        wc.lpfnWndProc = ShowcaseProc;
         wc.hInstance = hinstance;
         wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
@@ -117,9 +123,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     JoinPath(picturePath, assets, "picture.bmp");
     JoinPath(tilesPath, assets, "tiles.bmp");
 
-    const int made =
-        windowed ? CreateShowcaseWindow(&prevInstance, &showCommand) : CreateMainWindow(&prevInstance, &showCommand);
-    if (!made) ErrorExit(kNoWindowText);
+    // Its own window in both modes, so that the characters typed reach the input scene.
+    if (!CreateShowcaseWindow(&prevInstance, &showCommand)) ErrorExit(kNoWindowText);
     if (!screen.Create(hwnd, kWidth, kHeight, windowed ? 0 : 1, 8, kSurfaceCount)) ErrorExit(kNoDisplayText);
 
     // The palette first: GDI maps every colour drawn from here on to it.
