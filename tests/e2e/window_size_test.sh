@@ -5,7 +5,9 @@
 #   - maximized, the window shows the picture at the largest whole scale that
 #     fits, centred on black; restored, as before;
 #   - Alt+Enter makes a windowed program's window fill the screen (the same
-#     rule) and Alt+Enter again brings it back.
+#     rule) and Alt+Enter again brings it back;
+#   - in a maximized window and one filling the screen, the pointer still maps
+#     to picture pixels: first-program's sprite follows it (shotcheck first).
 # window-check's window is 326 x 264; its picture (white outermost pixels)
 # starts 3 across and 21 down.
 #
@@ -14,6 +16,7 @@ set -uo pipefail
 
 check="$2/examples/window_check/window-check"
 first="$2/examples/first_program/first-program"
+shotcheck="$2/tests/qz_shotcheck"
 if [ ! -x "$check" ] || [ ! -x "$first" ]; then
   echo "skipped: examples not built"
   exit 0
@@ -24,7 +27,7 @@ prog_pid=""
 win=""
 on_exit() { [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null && wait "$prog_pid" 2>/dev/null; }
 
-start_x 1400x900 wm
+start_x 1400x1100 wm
 
 start() {
   env -u LANG -u LC_ALL -u LC_CTYPE "$@" >"$work/out.log" 2>"$work/err.log" &
@@ -79,6 +82,34 @@ cp "$(dirname "$0")/../../examples/showcase/assets/"{palette.bmp,tiles.bmp,blip.
 cd "$work/run" || exit 1
 if start "$first" --windowed; then
   title="はじめての qz — café"
+  # The sprite follows the pointer in picture pixels, however the window is
+  # shown: its 646 x 504 window at the largest whole scale, centred, the
+  # picture 3 across and 21 down in it.
+  follows() {  # what x y w h
+    local s=$(( $4 / 646 < $5 / 504 ? $4 / 646 : $5 / 504 ))
+    local left=$(( $2 + ($4 - 646 * s) / 2 + 3 * s )) top=$(( $3 + ($5 - 504 * s) / 2 + 21 * s )) ok=0
+    xdotool mousemove $(( left + s * 200 + s / 2 )) $(( top + s * 150 + s / 2 ))
+    for _ in $(seq 20); do
+      shot "$work/shot.ppm"
+      "$shotcheck" first "$work/shot.ppm" "$left" "$top" "$s" sprite:200,150 >"$work/check.log" 2>&1 && ok=1 && break
+      sleep 0.25
+    done
+    [ "$ok" = 1 ] && pass "$1: the sprite follows the pointer to (200, 150) at scale $s" ||
+      { fail "$1: the sprite is not under the pointer"; cat "$work/check.log"; }
+  }
+  sleep 2  # its fade from black
+  wmctrl -i -r "$win" -b add,maximized_vert,maximized_horz
+  sleep 1.5
+  read -r x y w h <<<"$(area)"
+  follows "maximized" "$x" "$y" "$w" "$h"
+  wmctrl -i -r "$win" -b remove,maximized_vert,maximized_horz
+  sleep 1
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key alt+Return
+  sleep 1.5
+  follows "Alt+Enter" 0 0 1400 1100
+  xdotool key alt+Return
+  sleep 1
   for property in WM_NAME _NET_WM_NAME; do
     got=$(LC_ALL=C.UTF-8 xprop -id "$win" "$property" 2>&1)
     case "$got" in
@@ -110,7 +141,7 @@ if start "$check" --windowed; then
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key alt+Return
   sleep 1.5
-  check_fit "Alt+Enter" 0 0 1400 900
+  check_fit "Alt+Enter" 0 0 1400 1100
   xdotool key alt+Return
   sleep 1.5
   read -r x y w h <<<"$(area)"

@@ -52,10 +52,7 @@ EM_JS(void, qz_web_present, (const std::uint8_t* rgba, int w, int h), {
         for (let i = 0; i < d.length; i++) if ((i & 3) != 3) crc = t[(crc ^ d[i]) & 255] ^ (crc >>> 8);
         Module.qzShown.push((crc ^ -1) >>> 0);
     }
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / w, window.innerHeight / h)));
-    const cssW = (w * scale) + 'px', cssH = (h * scale) + 'px';
-    if (canvas.style.width != cssW) canvas.style.width = cssW;
-    if (canvas.style.height != cssH) canvas.style.height = cssH;
+    Module.qzFit();
 });
 
 // Resumes on the browser's next animation frame. Module.qzFrames counts the
@@ -126,10 +123,21 @@ EM_JS(void, qz_web_cursor, (int visible), {
     const canvas = Module.canvas || document.getElementById('canvas');
     canvas.style.cursor = visible ? 'default' : 'none';
 });
-// No menu on a right click over the canvas.
+// No menu on a right click over the canvas; the canvas scaled by CSS by the
+// largest whole factor that fits the page, at each picture and whenever the
+// page is resized.
 EM_JS(void, qz_web_no_menu, (), {
     const canvas = Module.canvas || document.getElementById('canvas');
     canvas.addEventListener('contextmenu', e => e.preventDefault());
+    Module.qzFit = () => {
+        const w = canvas.width, h = canvas.height;
+        if (!w || !h) return;
+        const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / w, window.innerHeight / h)));
+        const cssW = (w * scale) + 'px', cssH = (h * scale) + 'px';
+        if (canvas.style.width != cssW) canvas.style.width = cssW;
+        if (canvas.style.height != cssH) canvas.style.height = cssH;
+    };
+    window.addEventListener('resize', Module.qzFit);
 });
 
 // clang-format on
