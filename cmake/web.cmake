@@ -50,7 +50,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/qzWebPage.cmake)
 # The pages of our own programs (called once the libraries are defined).
 macro(qz_web_pages)
   qz_web_page(noise-demo)
-  add_executable(showcase examples/showcase/showcase.cpp examples/showcase/scenes.cpp)
+  add_executable(showcase examples/showcase/showcase.cpp examples/showcase/scenes.cpp
+    examples/showcase/sound_scene.cpp)
   target_include_directories(showcase PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(showcase PRIVATE QZ_SHOWCASE_ASSETS="/assets")
   target_link_libraries(showcase PRIVATE qz_entry)

@@ -7,6 +7,7 @@
 #include "examples/showcase/scenes.h"
 #include "palette/palette.h"
 #include "support/fixture.h"
+#include "support/sound.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ protected:
         std::snprintf(palettePath, sizeof palettePath, "%s/palette.bmp", QZ_SHOWCASE_ASSETS);
         std::snprintf(picturePath, sizeof picturePath, "%s/picture.bmp", QZ_SHOWCASE_ASSETS);
         std::snprintf(tilesPath, sizeof tilesPath, "%s/tiles.bmp", QZ_SHOWCASE_ASSETS);
+        std::snprintf(blipPath, sizeof blipPath, "%s/blip.wav", QZ_SHOWCASE_ASSETS);
+        std::snprintf(tunePath, sizeof tunePath, "%s/tune.mid", QZ_SHOWCASE_ASSETS);
         screen.LoadPalette(palettePath);
         screen.LoadBitmapFile(tilesPath, 592, 16, 0, 464, 0, 0, kTileSurface);
         DrawArt();
@@ -89,6 +92,130 @@ TEST_F(ShowcaseScenes, TheInputSceneShowsThePads) {
     // The dot of the left stick: at the right edge of its box, halfway down.
     EXPECT_EQ(Pixel(kBackBuffer, x + kStickX + kStickBox - 5, y + kStickY + kStickBox / 2), kGold);
     EXPECT_NE(Pixel(kBackBuffer, x + kStickX + kStickBox / 2, y + kStickY + kStickBox / 2), kGold);
+}
+
+// ---- the sound scene ----------------------------------------------------------------
+// On the null host with the clock faked: Sleep moves it on and the device
+// renders what is due, kept in Host().audio.
+class ShowcaseSound : public SoundTest {
+protected:
+    static constexpr int kSound = 11;
+    void SetUp() override {
+        SoundTest::SetUp();
+        hwnd = window;  // the scene's callback window
+        Open(kWidth, kHeight, 1, kSurfaceCount);
+        std::snprintf(palettePath, sizeof palettePath, "%s/palette.bmp", QZ_SHOWCASE_ASSETS);
+        std::snprintf(blipPath, sizeof blipPath, "%s/blip.wav", QZ_SHOWCASE_ASSETS);
+        std::snprintf(tunePath, sizeof tunePath, "%s/tune.mid", QZ_SHOWCASE_ASSETS);
+        screen.LoadPalette(palettePath);
+        Host().keepAudio = true;
+    }
+    void TearDown() override {
+        LeaveSoundScene();
+        hwnd = nullptr;
+        SoundTest::TearDown();
+    }
+    // What the window is sent, as the showcase's window procedure takes it:
+    // MM_MCINOTIFY goes to the scene. The notifications seen, in order.
+    std::vector<WPARAM> Pump() {
+        std::vector<WPARAM> seen;
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            if (m.message == MM_MCINOTIFY) seen.push_back(m.wParam), MusicNotified(m.wParam);
+        return seen;
+    }
+    void Press(WPARAM key) {
+        Host().Script(WM_KEYDOWN, key, 1);
+        Host().Script(WM_KEYUP, key, LPARAM(0xC0000001));
+        Pump();
+    }
+    // The loudest sample rendered since the last call.
+    int Loudest() {
+        Pump();  // the device renders what is due when the program looks at its queue
+        int most = 0;
+        for (std::int16_t v : Host().audio) most = std::max(most, std::abs(int(v)));
+        Host().audio.clear();
+        return most;
+    }
+    bool Lit(int effect, int voice) {
+        // Its right end: the play cursor is at its left end as it starts.
+        return Pixel(kBackBuffer, kLampX + voice * kLampStep + kLampW - 3, kEffectRowY + effect * kEffectRowStep + 2) ==
+               Cube(0, 3, 1);
+    }
+};
+
+TEST_F(ShowcaseSound, KeysPlayEffectsTheTuneLoopsOnItsNotificationAndFadeSilencesAll) {
+    BuildBase(kSound);
+    DrawFrame(kSound, 1);
+    Sleep(100);
+    EXPECT_GT(Loudest(), 1000) << "the drone plays from the start";
+
+    Press('Z');
+    DrawFrame(kSound, 2);
+    EXPECT_TRUE(Lit(0, 0)) << "Z plays the laser's first buffer";
+    Press('Z');
+    DrawFrame(kSound, 3);
+    EXPECT_TRUE(Lit(0, 0) && Lit(0, 1)) << "a second Z plays a duplicate beside it";
+    EXPECT_FALSE(Lit(1, 0)) << "the coin is silent";
+    Sleep(1000);
+    DrawFrame(kSound, 4);
+    EXPECT_FALSE(Lit(0, 0) || Lit(0, 1)) << "played out";
+
+    Press('D');  // the drone stops: what follows is the music alone
+    DrawFrame(kSound, 5);
+    Loudest();
+    Sleep(100);
+    EXPECT_EQ(Loudest(), 0);
+    Press('M');
+    DrawFrame(kSound, 5);
+    char mode[32] = "";
+    ASSERT_EQ(mciSendStringA("status tune mode", mode, sizeof mode, nullptr), 0u);
+    EXPECT_STREQ(mode, "playing");
+    Sleep(8100);  // the tune lasts 8 s
+    EXPECT_EQ(Pump(), std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+    char position[32] = "";
+    ASSERT_EQ(mciSendStringA("status tune position", position, sizeof position, nullptr), 0u);
+    ASSERT_EQ(mciSendStringA("status tune mode", mode, sizeof mode, nullptr), 0u);
+    EXPECT_STREQ(mode, "playing") << "played again on the notification";
+    EXPECT_LT(std::atoi(position), 1000);
+    EXPECT_GT(Loudest(), 1000);
+
+    Press('D');  // the drone again, from where it stopped
+    Press('F');
+    for (int t = 6; t < 100; ++t) {  // a second and a half of frames
+        DrawFrame(kSound, t);
+        Sleep(16);
+    }
+    Loudest();
+    Sleep(3000);  // the reverberation dies away
+    Loudest();
+    Sleep(500);
+    EXPECT_LT(Loudest(), 8) << "the drone and the music faded out";
+    Press('F');
+    for (int t = 100; t < 200; ++t) {
+        DrawFrame(kSound, t);
+        Sleep(16);
+    }
+    EXPECT_GT(Loudest(), 1000) << "and back in";
+}
+
+TEST_F(ShowcaseSound, WithoutADeviceTheSceneIsSilentAndGoesOn) {
+    LeaveSoundScene();
+    sound::Reset();
+    Host().hasAudio = Host().audioOpen = false;  // the device gone
+    Host().audio.clear();
+    BuildBase(kSound);
+    for (WPARAM key :
+         {WPARAM('Z'), WPARAM('X'), WPARAM('C'), WPARAM('P'), WPARAM('D'), WPARAM('M'), WPARAM('F'), VK_UP})
+        Press(key);
+    for (int t = 1; t < 20; ++t) DrawFrame(kSound, t);
+    EXPECT_FALSE(Host().audioOpen);
+    EXPECT_TRUE(Host().audio.empty());
+    // It says so where the drone's waveform would be.
+    int text = 0;
+    for (int x = kSoundPanelX; x < kSoundPanelX + kSoundPanelW; ++x)
+        text += Pixel(kBase, x, kDroneY + kDroneH / 2) != kBandIndex;
+    EXPECT_GT(text, 20);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace showcase {
 
 constexpr int kWidth = 640, kHeight = 480;
-constexpr int kSceneCount = 11;
+constexpr int kSceneCount = 12;
 
 // ---- the palette (assets/palette.bmp) ----
 // 0..9 black (0 is the colour key), 10..25 greys 15..240, 26..241 a 6x6x6
@@ -27,7 +27,7 @@ constexpr int kCaptionBandH = 40;
 constexpr int kNoteY = 48;  // the line naming the operations shown
 constexpr int kContentTop = 72, kContentBottom = 436;
 constexpr int kBottomBandY = 444;
-constexpr int kIndicatorX = 12, kIndicatorY = 454, kIndicatorBox = 16, kIndicatorStep = 22;
+constexpr int kIndicatorX = 12, kIndicatorY = 454, kIndicatorBox = 16, kIndicatorStep = 20;
 constexpr int kHelpX = 252, kHelpY = 452;
 
 constexpr int kBandIndex = Cube(0, 0, 2);        // both bands
@@ -85,5 +85,18 @@ constexpr int kTriggerX = 116, kTriggerH = 48;
 constexpr int kButtonX = 8, kButtonY = 108, kButtonBox = 24, kButtonStep = 27;
 constexpr int kCrossX = 73, kCrossY = 180;
 constexpr int kJoyY = 314;
+
+// ---- scene 12: sound ----
+// Three effects, a row each with a lamp and a play cursor for each of their
+// buffers; the PlaySoundA line; the looping drone's waveform with its play
+// cursor, its settings and its pan; the music's line and its progress.
+constexpr int kSoundPanelX = 24, kSoundPanelW = 592;
+constexpr int kEffectRowY = 102, kEffectRowStep = 26;
+constexpr int kLampX = 300, kLampStep = 78, kLampW = 70, kLampH = 18;
+constexpr int kBlipY = 184;
+constexpr int kDroneY = 212, kDroneH = 72;  // the waveform
+constexpr int kDroneTextY = 290, kPanBarY = 312, kPanBarH = 6;
+constexpr int kMusicY = 330, kMusicBarY = 392, kMusicBarH = 8;
+constexpr Rgb kCursorRgb = kGoldRgb;
 
 }  // namespace showcase

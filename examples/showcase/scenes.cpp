@@ -1,4 +1,5 @@
-// The eleven scenes of the showcase, one group of operations each.
+// The scenes of the showcase, one group of operations each; the sound scene
+// lies in sound_scene.cpp.
 #include "examples/showcase/scenes.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace showcase {
 
-char palettePath[256], picturePath[256], tilesPath[256];
+char palettePath[256], picturePath[256], tilesPath[256], blipPath[256], tunePath[256];
 
 namespace {
 
@@ -22,23 +23,6 @@ double Sin(double degrees) { return std::sin(degrees * 0.017453292); }
 double Cos(double degrees) { return std::cos(degrees * 0.017453292); }
 
 COLORREF Colour(Rgb c) { return RGB(BYTE(c.r), BYTE(c.g), BYTE(c.b)); }
-
-// Text in a font made for the call; x = -1 centres on the display's middle.
-void Text(SurfaceId id, int x, int y, const char* text, int height, Rgb colour, const char* face = "DejaVu Sans",
-          int weight = FW_NORMAL, int shadow = 0, int italic = 0, DWORD charSet = ANSI_CHARSET, int escapement = 0) {
-    screen.PutFontText(x, y, kWidth / 2, 0, text, height, 0, weight, shadow, Colour(colour), italic, face, charSet, id,
-                       escapement);
-}
-
-// A small light label on the base surface.
-void Label(int x, int y, const char* text) { Text(kBase, x, y, text, 15, CubeRgb(4, 4, 4)); }
-
-// A line of tile text onto the back buffer, keyed over what is there.
-void Status(const char* format, int value) {
-    char line[32];
-    std::snprintf(line, sizeof line, format, value);
-    screen.PutTileText(kBackBuffer, 24, kContentBottom - 24, line, std::int8_t(kKeyed));
-}
 
 // A triangle wave: 0, 1, .., top, top - 1, .., 1, 0, 1, ..
 int Triangle(int n, int top) {
@@ -451,6 +435,20 @@ void InputFrame(int t) {
 
 }  // namespace
 
+void Text(SurfaceId id, int x, int y, const char* text, int height, Rgb colour, const char* face, int weight,
+          int shadow, int italic, DWORD charSet, int escapement) {
+    screen.PutFontText(x, y, kWidth / 2, 0, text, height, 0, weight, shadow, Colour(colour), italic, face, charSet, id,
+                       escapement);
+}
+
+void Label(int x, int y, const char* text) { Text(kBase, x, y, text, 15, CubeRgb(4, 4, 4)); }
+
+void Status(const char* format, int value) {
+    char line[32];
+    std::snprintf(line, sizeof line, format, value);
+    screen.PutTileText(kBackBuffer, 24, kContentBottom - 24, line, std::int8_t(kKeyed));
+}
+
 void Typed(BYTE character) {
     if (character < 0x20 || character == 0x7F) return;  // control characters
     std::size_t n = std::strlen(typed);
@@ -521,6 +519,8 @@ const Scene kScenes[kSceneCount] = {
     {"10  Mosaic", "MosaicCopy(..., cell)", BuildMosaicScene, MosaicFrame, nullptr},
     {"11  Input: game controllers", "XInputGetState   joyGetPosEx   joyGetDevCapsA", BuildInputScene, InputFrame,
      nullptr},
+    {"12  Sound", "DirectSound buffers   PlaySoundA   mciSendStringA   midiOutShortMsg", BuildSoundScene, SoundFrame,
+     LeaveSoundScene},
 };
 
 }  // namespace showcase

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/screen.h"
+#include "examples/showcase/layout.h"
 
 namespace showcase {
 
@@ -30,12 +31,12 @@ struct Scene {
 extern const Scene kScenes[];
 
 // Assets, by full path (set before the first scene is built).
-extern char palettePath[256], picturePath[256], tilesPath[256];
+extern char palettePath[256], picturePath[256], tilesPath[256], blipPath[256], tunePath[256];
 
 // Draws the emblem and the ball onto kArt and loads the picture there.
 void DrawArt();
 
-// Scene `scene` (0..10) onto kBase: the caption band with its caption and note,
+// Scene `scene` (0..kSceneCount - 1) onto kBase: the caption band with its caption and note,
 // the content background, the bottom band with the scene indicator and the
 // keys, then the scene's still parts.
 void BuildBase(int scene);
@@ -46,5 +47,23 @@ void DrawFrame(int scene, int t);
 // A character the window was sent (WM_CHAR, a byte in the active code page):
 // the input scene shows the last ones typed.
 void Typed(BYTE character);
+// MM_MCINOTIFY reached the window: the sound scene plays its tune again when
+// it has played to the end (MCI_NOTIFY_SUCCESSFUL) and music is on.
+void MusicNotified(WPARAM flags);
+
+// ---- for the scene files ----
+// Text in a font made for the call, onto surface id; x = -1 centres on the
+// display's middle.
+void Text(SurfaceId id, int x, int y, const char* text, int height, Rgb colour, const char* face = "DejaVu Sans",
+          int weight = FW_NORMAL, int shadow = 0, int italic = 0, DWORD charSet = ANSI_CHARSET, int escapement = 0);
+// A small light label on the base surface.
+void Label(int x, int y, const char* text);
+// A line of tile text onto the back buffer, keyed over what is there.
+void Status(const char* format, int value);
+
+// The sound scene (sound_scene.cpp).
+void BuildSoundScene();
+void SoundFrame(int t);
+void LeaveSoundScene();
 
 }  // namespace showcase

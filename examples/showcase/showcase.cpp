@@ -3,8 +3,9 @@
 //
 //   showcase                 full screen
 //   showcase --windowed      in a window
-//   showcase --scene N       starts at scene N (1..11)
-//   showcase --assets DIR    reads palette.bmp, picture.bmp and tiles.bmp from DIR
+//   showcase --scene N       starts at scene N (1..12)
+//   showcase --assets DIR    reads palette.bmp, picture.bmp, tiles.bmp, blip.wav and
+//                            tune.mid from DIR
 //
 // Keys: Right, Space or Return the next scene, Left the one before, 1..9 and 0
 // straight to scenes 1..10; Escape (or Pause, a right click, closing the
@@ -42,9 +43,11 @@ constexpr int kFadeStep = 16, kFadeMs = 16;  // a fade of 16 steps of 16 ms
 
 int current = -1;  // the scene on show
 
-// WindowProc, with the characters the window is sent kept for the input scene.
+// WindowProc, with the characters the window is sent kept for the input scene
+// and the music's notifications passed to the sound scene.
 LRESULT ShowcaseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CHAR) showcase::Typed(BYTE(wParam));
+    if (message == MM_MCINOTIFY) showcase::MusicNotified(wParam);
     return WindowProc(window, message, wParam, lParam);
 }
 
@@ -122,6 +125,8 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
     JoinPath(palettePath, assets, "palette.bmp");
     JoinPath(picturePath, assets, "picture.bmp");
     JoinPath(tilesPath, assets, "tiles.bmp");
+    JoinPath(blipPath, assets, "blip.wav");
+    JoinPath(tunePath, assets, "tune.mid");
 
     // Its own window in both modes, so that the characters typed reach the input scene.
     if (!CreateShowcaseWindow(&prevInstance, &showCommand)) ErrorExit(kNoWindowText);

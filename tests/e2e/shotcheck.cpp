@@ -6,7 +6,7 @@
 //                                     (white with dark text) in the top-left corner
 //   shotcheck changed A.ppm B.ppm     the noise differs between two screenshots
 //   shotcheck showcase SHOT.ppm N [X Y]
-//                                     the showcase shows scene N (1..11) with its
+//                                     the showcase shows scene N (1..12) with its
 //                                     bands, caption, indicator and the scene's own
 //                                     still parts; the 640 x 480 picture fills the
 //                                     screen at the largest whole scale, or lies at
@@ -368,6 +368,20 @@ void CheckScene(const View& v, int scene) {
                              name + "'s panel");
                 CheckAtLeast(v.Count(x, kPadY + 20, x + kPadW, kPadY + 44, CubeRgb(3, 3, 3)), 30, name + " is empty");
             }
+            break;
+        }
+        case 12: {  // sound: the drone's waveform with its play cursor, the music's bar
+            const int y0 = kContentBottom - 24;
+            CheckAtLeast(v.Count(0, y0, kWidth / 2, y0 + 16, kTileTopRgb), 60, "the status line in tiles");
+            const int x1 = kSoundPanelX + kSoundPanelW, y1 = kDroneY + kDroneH;
+            CheckAtLeast(v.Count(kSoundPanelX, kDroneY, x1, y1, CubeRgb(1, 4, 5)), 3000, "the drone's waveform");
+            CheckAtLeast(v.Count(kSoundPanelX, kDroneY, x1, y1, kCursorRgb), kDroneH, "its play cursor");
+            CheckAtLeast(v.Count(kSoundPanelX, kMusicBarY, x1, kMusicBarY + kMusicBarH, Rgb{150, 150, 150}),
+                         kSoundPanelW, "the music's bar");
+            for (int e = 0; e < 3; ++e)
+                CheckAtLeast(v.Count(kLampX, kEffectRowY + e * kEffectRowStep, kLampX + 4 * kLampStep,
+                                     kEffectRowY + e * kEffectRowStep + 1, Rgb{150, 150, 150}),
+                             4 * (kLampW - 2), "effect " + std::to_string(e + 1) + "'s four buffers");
             break;
         }
         default: {  // the effects: the block (or the emblem) over the background, a status line in tiles

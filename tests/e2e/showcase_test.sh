@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The showcase end to end on a virtual X server (Xvfb, 1024 x 768, no window
 # manager), driven by real key presses: Right, Space and Return step forward
-# through all eleven scenes, Right wraps round, Left steps back, a digit jumps,
+# through all twelve scenes, Right wraps round, Left steps back, a digit jumps,
 # Escape ends it with status 1. Each scene is checked from a screenshot
 # (shotcheck showcase: bands, indicator, the scene's own colours and text
-# bands) and from a second one a moment later (its animation moved). Then the
-# windowed mode: the picture lies in its window at 1:1.
+# bands) and from a second one a moment later (its animation moved). The
+# sound goes to SDL's disk driver: the sound scene's keys are heard in its
+# file. Then the windowed mode: the picture lies in its window at 1:1.
 #
 # Usage: showcase_test.sh DIR-OF-NOISE-DEMO BUILD-DIR
 # QZ_SHOWCASE_SHOTS=DIR saves one picture per scene there (scene-01.png ..),
@@ -80,25 +81,52 @@ check_scene() {
 }
 
 # Waits up to 3 s for the showcase to end; checks status 1 and a silent end.
+# SDL's disk driver announces itself on standard error: those two lines are its.
 expect_exit() {
+  sed -i '/^CRITICAL: You are using the SDL disk i\/o audio driver!$/d; /^CRITICAL:  Writing to file \[/d' "$work/err.log"
   expect_end "$prog_pid" "$1" 3 "$work/err.log"
   prog_pid=""
 }
 
+# The loudest sample in bytes [from, to) of the disk driver's file (16-bit stereo).
+loudest() {
+  tail -c +"$(($1 + 1))" "$work/audio.raw" | head -c "$(($2 - $1))" | od -An -v -td2 -w2 |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m + 0 }'
+}
+size_of() { stat -c %s "$work/audio.raw" 2>/dev/null || echo 0; }
+
 # ---- full screen: every scene, forward, round and back ----
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 "$prog" >"$work/out.log" 2>"$work/err.log" &
 prog_pid=$!
 xdotool mousemove 512 384
 if await_scene 1 20; then
   check_scene 1
-  keys=(x Right space Return Right Right Right Right Right Right Right)
-  for n in $(seq 2 11); do
+  keys=(x Right space Return Right Right Right Right Right Right Right Right)
+  for n in $(seq 2 12); do
     press "${keys[$((n - 1))]}"
     await_scene "$n" || break
     check_scene "$n"
   done
+  if [ "${n:-}" = 12 ]; then
+    # The sound scene: its drone from the start, then the drone stopped (D)
+    # and an effect (X): heard in the file after the key, silence before it.
+    sleep 0.5
+    [ "$(loudest 0 "$(size_of)")" -gt 2000 ] && pass "scene 12: the drone is heard" || fail "scene 12: no drone"
+    press d
+    sleep 0.5
+    quiet=$(size_of)
+    sleep 0.3
+    before=$(size_of)
+    silent=$(loudest "$quiet" "$before")
+    [ "$silent" -lt 50 ] && pass "scene 12: D stops the drone" || fail "scene 12: not silent after D ($silent)"
+    press x
+    sleep 0.6
+    heard=$(loudest "$before" "$(size_of)")
+    [ "$heard" -gt 2000 ] && pass "scene 12: X is heard (loudest sample $heard)" || fail "scene 12: X not heard ($heard)"
+  fi
   press Right && await_scene 1 && pass "Right after the last scene wraps to the first"
-  press Left && await_scene 11 && pass "Left steps back"
+  press Left && await_scene 12 && pass "Left steps back"
   press 4 && await_scene 4 && pass "a digit jumps to its scene"
 fi
 press Escape

@@ -250,7 +250,7 @@ RIGHT, LEFT, SPACE, RETURN = "\ue014", "\ue012", " ", "\ue006"
 
 
 def showcase(driver, url, tool, work):
-    """Steps through the eleven scenes with real key events; each checked as its Xvfb test checks it.
+    """Steps through the twelve scenes with real key events; each checked as its Xvfb test checks it.
     Then a scripted gamepad in the page (navigator.getGamepads answered by the test) shows in scene 11."""
     driver.viewport(1024, 768)
     driver.go(url)
@@ -273,8 +273,8 @@ def showcase(driver, url, tool, work):
         return shot
     first = scene(1, 20)
     if first:
-        keys = [None, RIGHT, SPACE, RETURN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT]
-        for n in range(1, 12):
+        keys = [None, RIGHT, SPACE, RETURN, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT, RIGHT]
+        for n in range(1, 13):
             if n > 1:
                 driver.press(keys[n - 1])
                 shot = scene(n)
@@ -292,7 +292,7 @@ def showcase(driver, url, tool, work):
             driver.press(RIGHT)
             check(bool(scene(1)), "showcase: Right after the last scene wraps to the first")
             driver.press(LEFT)
-            check(bool(scene(11)), "showcase: Left steps back")
+            check(bool(scene(12)), "showcase: Left steps back")
             driver.press("4")
             check(bool(scene(4)), "showcase: a digit jumps to its scene")
             gamepad(driver, work, tool, scene)

@@ -83,3 +83,51 @@ convert -size 320x240 gradient:"rgb(20,60,160)-rgb(140,210,255)" \
 
 # ---- blip.wav: the first program's sound on Space (sox) ----
 sox -n -r 22050 -c 1 -b 16 blip.wav synth 0.15 sine 660-1320 fade 0.004 0.15 0.06 vol 0.5
+
+# ---- tune.mid: the sound scene's music, looped with notify ----
+# A standard MIDI file of format 1, 96 ticks a quarter note, 120 beats a minute:
+# a tempo track, then a square lead (channel 1), a synth bass (channel 2) and
+# drums (channel 10) over four bars of Am F C G, 8 s. No track sets the
+# channel volume (controller 7): the scene fades the music with it.
+awk '
+  function b(v) { data = data sprintf("\\%03o", v); n++ }
+  function vlq(v,   s, k) {  # a variable-length quantity, most significant group first
+    s[0] = v % 128; k = 0
+    while (v >= 128) { v = int(v / 128); s[++k] = 128 + v % 128 }
+    for (; k >= 0; k--) b(s[k])
+  }
+  function ev(tick, st, d1, d2) { vlq(tick - last); last = tick; b(st); b(d1); if (d2 >= 0) b(d2) }
+  function begin_track() { data = ""; n = 0; last = 0 }
+  function end_track(tick) {
+    vlq(tick - last); b(255); b(47); b(0)
+    printf "MTrk"; w32(n); printf "%s", data
+  }
+  function w32(v) { printf "\\%03o\\%03o\\%03o\\%03o", int(v / 16777216) % 256, int(v / 65536) % 256, int(v / 256) % 256, v % 256 }
+  BEGIN {
+    end = 4 * 4 * 96
+    printf "MThd"; w32(6); printf "\\000\\001\\000\\004\\000\\140"
+    # the tempo track: 500,000 microseconds a quarter note, 4/4
+    begin_track()
+    vlq(0); b(255); b(81); b(3); b(7); b(161); b(32)
+    vlq(0); b(255); b(88); b(4); b(4); b(2); b(24); b(8)
+    end_track(end)
+    # the lead: eighth notes of A minor pentatonic, 0 a rest
+    split("69 72 76 74 72 69 67 69  72 74 76 79 76 74 72 74  76 79 81 79 76 74 72 74  76 74 72 69 67 0 69 0", m, " ")
+    begin_track(); ev(0, 192, 80, -1)
+    for (i = 1; i <= 32; i++) if (m[i] > 0) { t = (i - 1) * 48; ev(t, 144, m[i], 92); ev(t + 40, 128, m[i], 64) }
+    end_track(end)
+    # the bass: quarter notes
+    split("45 45 40 45  41 41 48 41  48 48 43 48  43 43 40 40", s, " ")
+    begin_track(); ev(0, 193, 38, -1)
+    for (i = 1; i <= 16; i++) { t = (i - 1) * 96; ev(t, 145, s[i], 100); ev(t + 90, 129, s[i], 64) }
+    end_track(end)
+    # the drums: a closed hi-hat every eighth, the kick on 1 and 3, the snare on 2 and 4
+    begin_track()
+    for (i = 0; i < 32; i++) {
+      t = i * 48; d = (i % 4 == 0) ? ((i % 8 == 0) ? 36 : 38) : 0
+      ev(t, 153, 42, 70); if (d) ev(t, 153, d, 110)
+      ev(t + 24, 137, 42, 0); if (d) ev(t + 24, 137, d, 0)
+    }
+    end_track(end)
+  }' >"$tmp/tune.esc"
+printf '%b' "$(cat "$tmp/tune.esc")" >tune.mid
