@@ -369,20 +369,22 @@ def sound(driver, url, tool, work, args):
     driver.key(SPACE)
     played = wait_for(lambda: driver.js("return Module.qzAudio.context.state == 'running' ? Module.qzAudio.played : 0;")
                       >= 48000, 10)
-    state = driver.js("return [Module.qzAudio.context.state, Module.qzAudio.played];")
-    check(bool(played), f"sound: a key starts Web Audio, which pulls the mixer's blocks ({state})")
+    state = driver.js("const a = Module.qzAudio; return [a.context.state, a.played, a.kind, a.starved];")
+    check(bool(played), f"sound: a key starts Web Audio, which plays the mixer's blocks ({state})")
+    check(state[2] == "worklet" and state[3] < state[1] // 10,
+          f"sound: through an AudioWorklet on a page from loopback, its queue seldom dry "
+          f"({state[2]}, {state[3]} of {state[1]} frames played were silence for want of blocks)")
     if args.figures:
         f = driver.js("""const c = Module.qzAudio.context;
             return [c.sampleRate, c.baseLatency || 0, c.outputLatency || 0];""")
         print(f"FIGURE audio: context at {f[0]} Hz, base latency {f[1] * 1000:.1f} ms, "
-              f"output latency {f[2] * 1000:.1f} ms, blocks of 1024 frames ({1024000 / 48000:.1f} ms)")
+              f"output latency {f[2] * 1000:.1f} ms, 2048 frames queued to the worklet ({2048000 / 48000:.1f} ms)")
         # The page's whole work for one block (the mixer's three looping voices
-        # at other rates and one ADPCM sound, and the copy to Web Audio), timed
-        # over many blocks handed to the node as the browser hands them.
+        # at other rates and one ADPCM sound, and the conversion for Web Audio),
+        # timed over many blocks.
         us = driver.js("""Module.qzAudioRecord = null;
-            const a = Module.qzAudio, buffer = a.context.createBuffer(2, 1024, 48000), e = {outputBuffer: buffer};
-            const start = performance.now();
-            for (let i = 0; i < 2000; ++i) a.node.onaudioprocess(e);
+            const a = Module.qzAudio, start = performance.now();
+            for (let i = 0; i < 2000; ++i) a.block(1024);
             return (performance.now() - start) * 1000 / 2000;""")
         print(f"FIGURE audio: {us:.1f} us of the page's thread a block of 1024 frames "
               f"({us / 21333 * 100:.2f} % of a core)")
@@ -409,9 +411,8 @@ def midi(driver, url, build, args):
     if args.figures and ok and status is None:
         print(f"FIGURE midi: the page loaded to the first note heard in {time.time() - start:.1f} s")
         us = driver.js("""Module.qzAudioRecord = null;
-            const a = Module.qzAudio, buffer = a.context.createBuffer(2, 1024, 48000), e = {outputBuffer: buffer};
-            const start = performance.now();
-            for (let i = 0; i < 200; ++i) a.node.onaudioprocess(e);
+            const a = Module.qzAudio, start = performance.now();
+            for (let i = 0; i < 200; ++i) a.block(1024);
             return (performance.now() - start) * 1000 / 200;""")
         print(f"FIGURE midi: {us:.1f} us a block of 1024 frames with the synthesizer "
               f"({us / 21333 * 100:.2f} % of a core)")
