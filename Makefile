@@ -1,11 +1,12 @@
 # qz: two commands do all set-up on a fresh Debian or Ubuntu machine.
 #   make run    installs what is missing, builds, runs the noise demo
 #   make test   the same, then every test (and the sanitizer build of the suite)
-# Others: make build, make asan, make bench, make fuzz, make test-arm64, make clean.
+# Others: make build, make asan, make tsan, make bench, make fuzz, make test-arm64, make clean.
 # The browser: make web (pages in build-web/), make serve-web, make test-web.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 ARM_BUILD  ?= build-arm64
 WEB_BUILD  ?= build-web
 WEB_PORT   ?= 8018
@@ -13,7 +14,7 @@ JOBS       ?= $(shell nproc)
 WERROR     := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 
-.PHONY: all run test build configure asan bench fuzz test-arm64 web serve-web test-web clean setup setup-test
+.PHONY: all run test build configure asan tsan bench fuzz test-arm64 web serve-web test-web clean setup setup-test
 
 all: build
 
@@ -50,6 +51,16 @@ asan: setup-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE "e2e|install"
+
+# The tests whose work crosses threads (the audio device's thread and the
+# program's: mixer, DirectSound, MCI, MIDI, PlaySound, SDL's audio) under
+# ThreadSanitizer, in build-tsan; not part of `make test`.
+tsan: setup-test
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qz_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  $(TSAN_BUILD)/tests/qz_tests \
+	  --gtest_filter='Sound*:Mci*:Midi*:Wav*:SdlSound*:ShowcaseSound*'
 
 bench:
 	@scripts/setup.sh bench

@@ -14,8 +14,12 @@ constexpr int kBlock = 1024;  // frames mixed at a time
 // fraction in 65,536ths.
 constexpr std::uint64_t kFracScale = 5864062015;
 
+// Frame i of a buffer's samples. They lie in memory that the program writes
+// through Lock whenever it likes, as on the platform, while the mixer reads
+// it: a frame read as the program writes it may mix old and new bytes. This is
+// the only read of that memory (the sanitizer run of the threads names it).
 template <int Bits, int Channels>
-inline void Frame(const std::uint8_t* data, std::uint32_t i, std::int32_t* l, std::int32_t* r) {
+inline void SharedFrame(const std::uint8_t* data, std::uint32_t i, std::int32_t* l, std::int32_t* r) {
     if constexpr (Bits == 16) {
         const std::uint8_t* p = data + std::size_t(i) * (2 * Channels);
         *l = std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
@@ -30,14 +34,14 @@ inline void Frame(const std::uint8_t* data, std::uint32_t i, std::int32_t* l, st
 void FrameAny(const Voice& v, std::uint32_t i, std::int32_t* l, std::int32_t* r) {
     if (v.bits == 16) {
         if (v.channels == 2)
-            Frame<16, 2>(v.data, i, l, r);
+            SharedFrame<16, 2>(v.data, i, l, r);
         else
-            Frame<16, 1>(v.data, i, l, r);
+            SharedFrame<16, 1>(v.data, i, l, r);
     } else {
         if (v.channels == 2)
-            Frame<8, 2>(v.data, i, l, r);
+            SharedFrame<8, 2>(v.data, i, l, r);
         else
-            Frame<8, 1>(v.data, i, l, r);
+            SharedFrame<8, 1>(v.data, i, l, r);
     }
 }
 
@@ -76,12 +80,12 @@ int MixSamples(Voice& v, std::int32_t* sum, int frames) {
     for (; n < frames; ++n) {
         if (index >= last) break;
         std::int32_t aL, aR;
-        Frame<Bits, Channels>(v.data, index, &aL, &aR);
+        SharedFrame<Bits, Channels>(v.data, index, &aL, &aR);
         if (Resampled) {
             std::uint32_t next = index + 1;
             if (next >= last) next = v.looping ? 0 : index;
             std::int32_t bL, bR;
-            Frame<Bits, Channels>(v.data, next, &bL, &bR);
+            SharedFrame<Bits, Channels>(v.data, next, &bL, &bR);
             const std::int64_t t = std::int64_t((frac * kFracScale) >> 32);
             aL += std::int32_t(((bL - aL) * t + 0x8000) >> 16);
             aR += std::int32_t(((bR - aR) * t + 0x8000) >> 16);
@@ -242,7 +246,7 @@ void Mixer::Render(std::int16_t* out, int frames) {
     if (sum_.empty()) {
         // No voice was ever added: silence (nothing is allocated here).
         std::memset(out, 0, sizeof(std::int16_t) * 2 * std::size_t(frames));
-        rendered_ += std::uint64_t(frames);
+        rendered_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
         return;
     }
     while (frames > 0) {
@@ -250,7 +254,7 @@ void Mixer::Render(std::int16_t* out, int frames) {
         MixBlock(out, n);
         out += 2 * n;
         frames -= n;
-        rendered_ += std::uint64_t(n);
+        rendered_.fetch_add(std::uint64_t(n), std::memory_order_relaxed);
     }
 }
 
@@ -291,7 +295,7 @@ void Mixer::MixBlock(std::int16_t* out, int frames) {
 void Mixer::Reset() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     voices_.clear();
-    rendered_ = 0;
+    rendered_.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace sound

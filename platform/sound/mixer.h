@@ -36,6 +36,7 @@
 // voice's life (Lock hands it out; the audio thread may read it meanwhile).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -111,8 +112,8 @@ public:
     void SetPosition(Voice* v, std::uint32_t frame);
     // Volume and pan in hundredths of a decibel (-10000..0, -10000..10000).
     void SetGains(Voice* v, int volume, int pan);
-    // The output frames rendered so far.
-    std::uint64_t FramesRendered() const { return rendered_; }
+    // The output frames rendered so far (read without the lock).
+    std::uint64_t FramesRendered() const { return rendered_.load(std::memory_order_relaxed); }
 
     // Renders `frames` frames (interleaved stereo) and moves every voice on.
     // Takes the lock itself.
@@ -128,7 +129,7 @@ private:
     std::vector<Voice*> voices_;
     std::vector<std::int32_t> sum_;      // kBlock stereo frames
     std::vector<std::int16_t> scratch_;  // kBlock stereo frames (streams)
-    std::uint64_t rendered_ = 0;
+    std::atomic<std::uint64_t> rendered_{0};
 };
 
 // The frame is silent: every channel at its zero (0, or 128 for 8 bits).
