@@ -117,4 +117,4 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target qz_fuzzers
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-bench build-fuzz build-fuzz-cov
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(ARM_BUILD) $(WEB_BUILD) build-bench build-fuzz build-fuzz-cov
