@@ -136,7 +136,7 @@ void Fill(IDirectSoundBuffer* buffer, WORD bits, Sample sample) {
 
 bool Pressed(int key) { return (GetAsyncKeyState(key) & 1) != 0; }
 
-DWORD Status(IDirectSoundBuffer* b) {
+DWORD StatusOf(IDirectSoundBuffer* b) {
     DWORD status = 0;
     if (b) b->GetStatus(&status);
     return status;
@@ -267,7 +267,7 @@ void SoundFrame(int t) {
     }
     if (Pressed('P')) s.blip = PlaySoundA(blipPath, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
     if (Pressed('D') && s.drone) {
-        if (Status(s.drone) & DSBSTATUS_PLAYING)
+        if (StatusOf(s.drone) & DSBSTATUS_PLAYING)
             s.drone->Stop();  // the cursor stays: Play goes on from there
         else
             s.drone->Play(0, 0, DSBPLAY_LOOPING);
@@ -302,7 +302,7 @@ void SoundFrame(int t) {
         for (int v = 0; v < kVoices; ++v) {
             IDirectSoundBuffer* b = s.voices[e][v];
             const int x = kLampX + v * kLampStep;
-            if (!(Status(b) & DSBSTATUS_PLAYING)) continue;
+            if (!(StatusOf(b) & DSBSTATUS_PLAYING)) continue;
             ++playing;
             screen.FillRect(kBackBuffer, x + 1, y + 1, kLampW - 2, kLampH - 2, Cube(0, 3, 1));
             screen.FillRect(kBackBuffer, x + 1 + CursorAt(b, kLampW - 4), y + 1, 2, kLampH - 2, Cube(5, 5, 1));
@@ -315,7 +315,7 @@ void SoundFrame(int t) {
     Text(kBackBuffer, kSoundPanelX, kBlipY, line, 15, CubeRgb(4, 4, 4));
 
     if (s.drone) {
-        const DWORD status = Status(s.drone);
+        const DWORD status = StatusOf(s.drone);
         playing += (status & DSBSTATUS_PLAYING) != 0;
         const int x = kSoundPanelX + CursorAt(s.drone, kSoundPanelW - 2);
         screen.FillRect(kBackBuffer, x, kDroneY, 2, kDroneH, kGold);
