@@ -55,11 +55,14 @@ asan: setup-test
 # The tests whose work crosses threads (the audio device's thread and the
 # program's: mixer, DirectSound, MCI, MIDI, PlaySound, SDL's audio) under
 # ThreadSanitizer, in build-tsan; not part of `make test`.
+# Run without address randomisation where that is allowed: ThreadSanitizer
+# stops at start-up on kernels that randomise mappings more widely than it expects.
+TSAN_NO_ASLR := $(shell setarch "$$(uname -m)" -R true 2>/dev/null && echo "setarch $$(uname -m) -R")
 tsan: setup-test
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE_THREAD=ON -DQZ_BUILD_EXAMPLES=OFF $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qz_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	  $(TSAN_BUILD)/tests/qz_tests \
+	  $(TSAN_NO_ASLR) $(TSAN_BUILD)/tests/qz_tests \
 	  --gtest_filter='Sound*:Mci*:Midi*:Wav*:SdlSound*:ShowcaseSound*'
 
 bench:

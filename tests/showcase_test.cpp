@@ -6,6 +6,7 @@
 #include "examples/showcase/layout.h"
 #include "examples/showcase/scenes.h"
 #include "palette/palette.h"
+#include "platform/sound/midi.h"
 #include "support/fixture.h"
 #include "support/sound.h"
 
@@ -145,8 +146,10 @@ protected:
 };
 
 TEST_F(ShowcaseSound, KeysPlayEffectsTheTuneLoopsOnItsNotificationAndFadeSilencesAll) {
+    Press('Z');  // in another scene
     BuildBase(kSound);
     DrawFrame(kSound, 1);
+    EXPECT_FALSE(Lit(0, 0)) << "a press from before the scene";
     Sleep(100);
     EXPECT_GT(Loudest(), 1000) << "the drone plays from the start";
 
@@ -166,19 +169,21 @@ TEST_F(ShowcaseSound, KeysPlayEffectsTheTuneLoopsOnItsNotificationAndFadeSilence
     Loudest();
     Sleep(100);
     EXPECT_EQ(Loudest(), 0);
-    Press('M');
-    DrawFrame(kSound, 5);
-    char mode[32] = "";
-    ASSERT_EQ(mciSendStringA("status tune mode", mode, sizeof mode, nullptr), 0u);
-    EXPECT_STREQ(mode, "playing");
-    Sleep(8100);  // the tune lasts 8 s
-    EXPECT_EQ(Pump(), std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
-    char position[32] = "";
-    ASSERT_EQ(mciSendStringA("status tune position", position, sizeof position, nullptr), 0u);
-    ASSERT_EQ(mciSendStringA("status tune mode", mode, sizeof mode, nullptr), 0u);
-    EXPECT_STREQ(mode, "playing") << "played again on the notification";
-    EXPECT_LT(std::atoi(position), 1000);
-    EXPECT_GT(Loudest(), 1000);
+    if (sound::SynthReady()) {  // a build with a synthesizer and its SoundFont
+        Press('M');
+        DrawFrame(kSound, 5);
+        char mode[32] = "";
+        ASSERT_EQ(mciSendStringA("status tune mode", mode, sizeof mode, nullptr), 0u);
+        EXPECT_STREQ(mode, "playing");
+        Sleep(8100);  // the tune lasts 8 s
+        EXPECT_EQ(Pump(), std::vector<WPARAM>{MCI_NOTIFY_SUCCESSFUL});
+        char position[32] = "";
+        ASSERT_EQ(mciSendStringA("status tune position", position, sizeof position, nullptr), 0u);
+        ASSERT_EQ(mciSendStringA("status tune mode", mode, sizeof mode, nullptr), 0u);
+        EXPECT_STREQ(mode, "playing") << "played again on the notification";
+        EXPECT_LT(std::atoi(position), 1000);
+        EXPECT_GT(Loudest(), 1000);
+    }
 
     Press('D');  // the drone again, from where it stopped
     Press('F');

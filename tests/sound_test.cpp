@@ -539,7 +539,10 @@ TEST_F(SoundTest, CallsAreSafeAgainstTheAudioThread) {
     std::atomic<bool> done{false};
     std::thread audio([&] {
         std::int16_t block[2 * 512];
-        while (!done) sound::Mixer::Get().Render(block, 512);
+        while (!done) {
+            sound::Mixer::Get().Render(block, 512);
+            std::this_thread::yield();  // as a device's thread waits between blocks, the lock goes round
+        }
     });
     for (int i = 0; i < 200; ++i) {
         IDirectSoundBuffer* b = Buffer(kAllControls, 22050 + DWORD(i), 2, 16, Wave16(256, 2, i));

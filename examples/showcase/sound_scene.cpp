@@ -196,6 +196,9 @@ const char* NotifyName(WPARAM flags) {
 
 void BuildSoundScene() {
     s = State{};
+    // Presses made in other scenes (letters typed in the input scene) are not this scene's.
+    const int keys[] = {'Z', 'X', 'C', 'P', 'D', 'M', 'F', int(VK_UP), int(VK_DOWN)};
+    for (int key : keys) Pressed(key);
     Label(kSoundPanelX, kContentTop + 4, "D: drone   Up/Down: its volume   mouse: its pan, pitch   M: music   F: fade");
     for (int e = 0; e < kEffectCount; ++e) {
         const int y = kEffectRowY + e * kEffectRowStep;

@@ -374,6 +374,13 @@ def sound(driver, url, tool, work, args):
     check(state[2] == "worklet" and state[3] < state[1] // 10,
           f"sound: through an AudioWorklet on a page from loopback, its queue seldom dry "
           f"({state[2]}, {state[3]} of {state[1]} frames played were silence for want of blocks)")
+    # The page's thread held for half a second: the worklet runs dry meanwhile, then its queue
+    # is topped up to where it was, not beyond (sound would stay late by the stall for good).
+    driver.js("const t = performance.now(); while (performance.now() - t < 500) {} return 0;")
+    time.sleep(1)
+    queued = driver.js("const a = Module.qzAudio; return a.sent - (a.played - a.starved);")
+    check(queued is not None and queued <= 2048 + 512,
+          f"sound: after the page's thread stalls, the worklet's queue is back to 2,048 frames ({queued})")
     if args.figures:
         f = driver.js("""const c = Module.qzAudio.context;
             return [c.sampleRate, c.baseLatency || 0, c.outputLatency || 0];""")

@@ -47,11 +47,13 @@ EM_JS(int, qz_web_audio_open, (), {
     } catch (e) {
         return 0;
     }
-    const audio = {context: context, frames: 0, played: 0, starved: 0, sent: 0, clock: null, node: null, kind: null};
+    const audio = {context: context, frames: 0, played: 0, starved: 0, sent: 0, clock: null, node: null, kind: null,
+                   closed: false};
     Module.qzAudio = audio;
     if (location.hash.indexOf('qz-record-audio') >= 0) Module.qzAudioRecord = [];
-    // The mixer's next n frames, as interleaved floats.
+    // The mixer's next n frames, as interleaved floats (silence once the program has ended).
     audio.block = (n) => {
+        if (audio.closed) return new Float32Array(2 * n);
         const at = _qz_web_audio_render(n) >> 1;
         const samples = HEAP16.subarray(at, at + 2 * n);
         if (Module.qzAudioRecord) Module.qzAudioRecord.push(samples.slice());
@@ -65,6 +67,7 @@ EM_JS(int, qz_web_audio_open, (), {
     // behind (a hidden page's timers are slowed).
     const tick = () => {
         const c = audio.clock;
+        if (!c || audio.closed) return;
         const due = Math.floor((performance.now() - c.start) * 48);
         if (due - c.frames > 48000) c.frames = due - 48000;
         while (c.frames < due) {
@@ -74,15 +77,18 @@ EM_JS(int, qz_web_audio_open, (), {
         }
     };
     const kLead = 2048, kBlock = 512;
+    // The worklet's queue: what was sent less what it has taken (its count of
+    // frames played includes the silence it made when the queue ran dry).
     const feed = () => {
-        if (!playing() || audio.kind != 'worklet') return;
-        while (audio.sent - audio.played < kLead) {
+        if (audio.closed || !playing() || audio.kind != 'worklet') return;
+        while (audio.sent - (audio.played - audio.starved) < kLead) {
             const f = audio.block(kBlock);
             audio.node.port.postMessage(f, [f.buffer]);
             audio.sent += kBlock;
         }
     };
     const follow = () => {
+        if (audio.closed) return;
         if (playing() || context.state == 'closed') {
             if (audio.clock) clearInterval(audio.clock.timer);
             audio.clock = null;
@@ -151,8 +157,7 @@ EM_JS(int, qz_web_audio_open, (), {
     const useWorklet = () => {
         const url = URL.createObjectURL(new Blob([processor], {type: 'text/javascript'}));
         context.audioWorklet.addModule(url).then(() => {
-            URL.revokeObjectURL(url);
-            if (context.state == 'closed') return;
+            if (audio.closed) return;
             const node = new AudioWorkletNode(context, 'qz-output',
                 {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
             node.port.onmessage = (e) => {
@@ -165,10 +170,9 @@ EM_JS(int, qz_web_audio_open, (), {
             audio.kind = 'worklet';
             audio.sent = 0;
             follow();
-        }, () => {
-            URL.revokeObjectURL(url);
-            if (context.state != 'closed') useScriptProcessor();
-        });
+        }).catch(() => {
+            if (!audio.closed && !audio.node) useScriptProcessor();
+        }).finally(() => URL.revokeObjectURL(url));
     };
     context.onstatechange = follow;
     follow();
@@ -183,6 +187,7 @@ EM_JS(int, qz_web_audio_open, (), {
     if (context.state != 'running') for (const g of gestures) document.addEventListener(g, start, true);
     // The program's end closes the device: nothing pulls from a program that has ended.
     if (typeof __ATEXIT__ != 'undefined') __ATEXIT__.push(() => {
+        audio.closed = true;  // a worklet module still loading makes no node now
         const node = audio.node;
         if (node) {
             if (audio.kind == 'worklet') {
