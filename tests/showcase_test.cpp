@@ -19,11 +19,7 @@ protected:
     void SetUp() override {
         QzTest::SetUp();
         Open(kWidth, kHeight, 1, kSurfaceCount);
-        std::snprintf(palettePath, sizeof palettePath, "%s/palette.bmp", QZ_SHOWCASE_ASSETS);
-        std::snprintf(picturePath, sizeof picturePath, "%s/picture.bmp", QZ_SHOWCASE_ASSETS);
-        std::snprintf(tilesPath, sizeof tilesPath, "%s/tiles.bmp", QZ_SHOWCASE_ASSETS);
-        std::snprintf(blipPath, sizeof blipPath, "%s/blip.wav", QZ_SHOWCASE_ASSETS);
-        std::snprintf(tunePath, sizeof tunePath, "%s/tune.mid", QZ_SHOWCASE_ASSETS);
+        SetAssetDirectory(QZ_SHOWCASE_ASSETS);
         screen.LoadPalette(palettePath);
         screen.LoadBitmapFile(tilesPath, 592, 16, 0, 464, 0, 0, kTileSurface);
         DrawArt();
@@ -105,9 +101,7 @@ protected:
         SoundTest::SetUp();
         hwnd = window;  // the scene's callback window
         Open(kWidth, kHeight, 1, kSurfaceCount);
-        std::snprintf(palettePath, sizeof palettePath, "%s/palette.bmp", QZ_SHOWCASE_ASSETS);
-        std::snprintf(blipPath, sizeof blipPath, "%s/blip.wav", QZ_SHOWCASE_ASSETS);
-        std::snprintf(tunePath, sizeof tunePath, "%s/tune.mid", QZ_SHOWCASE_ASSETS);
+        SetAssetDirectory(QZ_SHOWCASE_ASSETS);
         screen.LoadPalette(palettePath);
         Host().keepAudio = true;
     }

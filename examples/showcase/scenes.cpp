@@ -14,6 +14,14 @@ namespace showcase {
 
 char palettePath[256], picturePath[256], tilesPath[256], blipPath[256], tunePath[256];
 
+void SetAssetDirectory(const char* dir) {
+    std::snprintf(palettePath, sizeof palettePath, "%s/palette.bmp", dir);
+    std::snprintf(picturePath, sizeof picturePath, "%s/picture.bmp", dir);
+    std::snprintf(tilesPath, sizeof tilesPath, "%s/tiles.bmp", dir);
+    std::snprintf(blipPath, sizeof blipPath, "%s/blip.wav", dir);
+    std::snprintf(tunePath, sizeof tunePath, "%s/tune.mid", dir);
+}
+
 namespace {
 
 constexpr DWORD kPlain = DDBLTFAST_WAIT;                          // 0x10

@@ -32,6 +32,8 @@ extern const Scene kScenes[];
 
 // Assets, by full path (set before the first scene is built).
 extern char palettePath[256], picturePath[256], tilesPath[256], blipPath[256], tunePath[256];
+// Sets every asset's path to its file in `dir`.
+void SetAssetDirectory(const char* dir);
 
 // Draws the emblem and the ball onto kArt and loads the picture there.
 void DrawArt();

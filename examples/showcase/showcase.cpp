@@ -10,7 +10,6 @@
 // Keys: Right, Space or Return the next scene, Left the one before, 1..9 and 0
 // straight to scenes 1..10; Escape (or Pause, a right click, closing the
 // window) ends it. Scenes fade out and in through the palette.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,8 +73,6 @@ int CreateShowcaseWindow(HINSTANCE* prevInstance, int* showCommand) {
     return 1;
 }
 
-void JoinPath(char* out, const char* dir, const char* name) { std::snprintf(out, 256, "%s/%s", dir, name); }
-
 // Fades the scene on show out and `next` in. The next scene is drawn before
 // the fade-out, while the palette is at full brightness: GDI picks its colours
 // from the display palette, which the fade turns black.
@@ -122,11 +119,7 @@ int WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int s
             if (dir) assets = dir;
         }
     }
-    JoinPath(palettePath, assets, "palette.bmp");
-    JoinPath(picturePath, assets, "picture.bmp");
-    JoinPath(tilesPath, assets, "tiles.bmp");
-    JoinPath(blipPath, assets, "blip.wav");
-    JoinPath(tunePath, assets, "tune.mid");
+    SetAssetDirectory(assets);
 
     // Its own window in both modes, so that the characters typed reach the input scene.
     if (!CreateShowcaseWindow(&prevInstance, &showCommand)) ErrorExit(kNoWindowText);

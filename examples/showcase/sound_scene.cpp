@@ -174,12 +174,16 @@ LONG FadedVolume() {
     return std::max<LONG>(DSBVOLUME_MIN, s.volume + LONG(std::lround(2000 * std::log10(s.fade))));
 }
 
-// The music's fade: controller 7 (channel volume) on all sixteen channels.
-void SendChannelVolume() {
-    const int v = int(std::lround(100 * s.fade));
-    if (!s.midi || v == s.channelVolume) return;
+// Controller 7 (channel volume) on all sixteen channels; 100 is the default.
+void SetChannelVolume(int v) {
     for (DWORD channel = 0; channel < 16; ++channel) midiOutShortMsg(s.midi, 0xB0 | channel | 7u << 8 | DWORD(v) << 16);
     s.channelVolume = v;
+}
+
+// The music's fade.
+void SendChannelVolume() {
+    const int v = int(std::lround(100 * s.fade));
+    if (s.midi && v != s.channelVolume) SetChannelVolume(v);
 }
 
 const char* NotifyName(WPARAM flags) {
@@ -358,8 +362,7 @@ void LeaveSoundScene() {
     PlaySoundA(nullptr, nullptr, 0);
     if (!s.opened) Mci("close tune");
     if (s.midi) {
-        for (DWORD channel = 0; channel < 16; ++channel)  // the synthesizer is shared: volumes back
-            midiOutShortMsg(s.midi, 0xB0 | channel | 7u << 8 | 100u << 16);
+        SetChannelVolume(100);  // the synthesizer is shared: volumes back
         midiOutClose(s.midi);
     }
     for (auto& voices : s.voices)
